@@ -1,0 +1,23 @@
+#pragma once
+#include <windows.h>
+
+#include "destinations/ArchiveDestinationTable.h"
+#include "destinations/RegistrySettings.h"
+#include "host/HostApi.h"
+
+// What a command works on: the host, the destinations, and where they are saved.
+struct CommandContext {
+  const HostApi& host;
+  ArchiveDestinationTable& destinations;
+  const RegistrySettings* settings;
+};
+
+// The plug-in's name, also the caption of every message box it shows.
+extern const char kPluginName[];
+
+// Moves the selected messages into the current mailbox's archive folder.
+void ArchiveSelectedMessages(const CommandContext& context, HWND owner);
+// Makes the current mailbox's archive folder the host's current folder.
+void OpenArchiveFolder(const CommandContext& context, HWND owner);
+// Makes the current folder its mailbox's archive folder, saves, and confirms.
+void SetArchiveDestination(const CommandContext& context, HWND owner);

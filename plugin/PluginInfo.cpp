@@ -1,0 +1,27 @@
+#include "plugin/PluginInfo.h"
+
+#include <cstring>
+
+#include "commands/ArchiveCommands.h"
+
+namespace {
+
+constexpr char kVendor[] = "Quenlow";
+constexpr char kVersion[] = "1.1";
+constexpr char kDescription[] =
+    "簡単な操作でメールを特定のフォルダーにアーカイブする機能を提供します。";
+
+static_assert(sizeof(kDescription) <= kPluginInfoFieldSize, "each text and its NUL fit a field");
+
+void WriteField(char* record, int field, const char* text) {
+  std::memcpy(record + field * kPluginInfoFieldSize, text, std::strlen(text) + 1);
+}
+
+}  // namespace
+
+void FillPluginInfo(char* record) {
+  WriteField(record, 0, kPluginName);
+  WriteField(record, 1, kVendor);
+  WriteField(record, 2, kVersion);
+  WriteField(record, 3, kDescription);
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <windows.h>
+
+#include <memory>
+
+#include "commands/ArchiveCommands.h"
+#include "destinations/ArchiveDestinationTable.h"
+#include "destinations/DestinationStore.h"
+#include "destinations/RegistrySettings.h"
+#include "host/HostApi.h"
+#include "ui/ListWindowHook.h"
+#include "ui/MenuInit.h"
+
+// The plug-in's process-wide state. Members are built in this order and torn down in reverse:
+// the host interface outlives the table, and the settings object is deleted at detach, first.
+struct PluginState {
+  HostApi host;
+  ArchiveDestinationTable destinations{IsAnsiLeadByte};
+  std::unique_ptr<RegistrySettings> settings;
+  ListWindowHook list;
+
+  CommandContext Commands() { return CommandContext{host, destinations, settings.get()}; }
+};
+
+PluginState& ThePlugin();
+
+// The host's settings key, which holds our one value.
+constexpr wchar_t kSettingsSubkey[] = L"Software\\Ondrel\\Z2\\Settings";
+
+// Entry points the host and Windows call back without any context of ours.
+void WINAPI ArchiveSelectedMessagesCallback(HWND window, LONG parameter);
+void WINAPI SetArchiveDestinationCallback(HWND window, LONG parameter);
+LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+extern const MenuCommands kMenuCommands;
+
+// Keeps C++ exceptions from crossing into the host or Windows.
+template <typename Function>
+void CallGuarded(Function&& function) noexcept {
+  try {
+    function();
+  } catch (...) {
+  }
+}

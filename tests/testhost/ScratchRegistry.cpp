@@ -1,0 +1,71 @@
+#include "tests/testhost/ScratchRegistry.h"
+
+#include <string>
+
+const wchar_t kHostSettingsPath[] = L"Software\\Ondrel\\Z2\\Settings";
+
+namespace {
+
+constexpr wchar_t kScratchParent[] = L"Software\\ArchivePluginTests";
+HKEY scratchKey = nullptr;
+std::wstring scratchPath;
+
+}  // namespace
+
+void RedirectCurrentUserToScratchKey() {
+  scratchPath = std::wstring(kScratchParent) + L"\\run-" + std::to_wstring(GetCurrentProcessId()) +
+                L"-" + std::to_wstring(GetTickCount());
+  RegCreateKeyExW(HKEY_CURRENT_USER, scratchPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                  &scratchKey, nullptr);
+  RegOverridePredefKey(HKEY_CURRENT_USER, scratchKey);
+}
+
+void RestoreCurrentUserAndDeleteScratchKey() {
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  if (scratchKey != nullptr) RegCloseKey(scratchKey);
+  scratchKey = nullptr;
+  RegDeleteTreeW(HKEY_CURRENT_USER, scratchPath.c_str());
+  RegDeleteKeyW(HKEY_CURRENT_USER, kScratchParent);  // only goes when no other run is using it
+}
+
+HostSettingsKey::HostSettingsKey() {
+  DeleteHostSettingsKey();
+  RegCreateKeyExW(HKEY_CURRENT_USER, kHostSettingsPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                  &key_, nullptr);
+}
+
+HostSettingsKey::~HostSettingsKey() {
+  if (key_ != nullptr) RegCloseKey(key_);
+  DeleteHostSettingsKey();
+}
+
+void DeleteHostSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Ondrel"); }
+
+std::optional<RawValue> HostSettingsKey::Read(const wchar_t* name) const {
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  RawValue value{type, std::vector<BYTE>(size)};
+  RegQueryValueExW(key_, name, nullptr, &type, value.data.data(), &size);
+  value.data.resize(size);
+  return value;
+}
+
+void HostSettingsKey::Write(const wchar_t* name, const RawValue& value) const {
+  RegSetValueExW(key_, name, 0, value.type, value.data.data(),
+                 static_cast<DWORD>(value.data.size()));
+}
+
+void HostSettingsKey::WriteUnterminated(const wchar_t* name, const std::wstring& units) const {
+  std::wstring withSentinel = units + L"X";
+  RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(withSentinel.data()),
+                 static_cast<DWORD>(units.size() * sizeof(wchar_t)));
+}
+
+void HostSettingsKey::Delete(const wchar_t* name) const { RegDeleteValueW(key_, name); }
+
+RawValue StringValue(const std::wstring& text) {
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(text.c_str());
+  return RawValue{REG_SZ, std::vector<BYTE>(bytes, bytes + (text.size() + 1) * sizeof(wchar_t))};
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Redirects HKEY_CURRENT_USER of this process to a scratch key for the whole test run, so no test
+// reads or writes the settings of whoever runs it; the scratch key is deleted afterwards.
+void RedirectCurrentUserToScratchKey();
+void RestoreCurrentUserAndDeleteScratchKey();
+
+// The host's settings key below the (redirected) current user.
+extern const wchar_t kHostSettingsPath[];
+
+// A raw registry value: its type and exact data bytes.
+struct RawValue {
+  DWORD type;
+  std::vector<BYTE> data;
+  bool operator==(const RawValue& other) const {
+    return type == other.type && data == other.data;
+  }
+};
+
+// Creates the host's settings key for one test and deletes everything under "Software\Ondrel"
+// when it goes.
+class HostSettingsKey {
+ public:
+  HostSettingsKey();
+  ~HostSettingsKey();
+  HostSettingsKey(const HostSettingsKey&) = delete;
+  HostSettingsKey& operator=(const HostSettingsKey&) = delete;
+
+  std::optional<RawValue> Read(const wchar_t* name) const;
+  void Write(const wchar_t* name, const RawValue& value) const;
+  // Writes exactly `units`, with a non-NUL unit after them in memory so that the registry cannot
+  // append a terminator of its own.
+  void WriteUnterminated(const wchar_t* name, const std::wstring& units) const;
+  void Delete(const wchar_t* name) const;
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+void DeleteHostSettingsKey();
+
+// The bytes of UTF-16 text followed by one NUL unit, as REG_SZ data.
+RawValue StringValue(const std::wstring& text);

@@ -1,0 +1,40 @@
+#include "ui/ListWindowHook.h"
+
+namespace {
+
+WNDPROC CurrentProc(HWND window) {
+  return reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
+}
+
+bool AltIsDown() { return (GetKeyState(VK_MENU) & 0x80) != 0; }
+
+}  // namespace
+
+void InstallListWindowProc(ListWindowHook& hook, HWND listWindow, WNDPROC listWindowProc) {
+  hook.listWindow = listWindow;
+  if (listWindow == nullptr) return;
+  const WNDPROC current = CurrentProc(listWindow);
+  // A second start-up must not make our procedure its own predecessor.
+  if (current == listWindowProc) return;
+  hook.previousProc = current;
+  if (current == nullptr) return;
+  SetWindowLongA(listWindow, GWL_WNDPROC, reinterpret_cast<LONG>(listWindowProc));
+}
+
+void RemoveListWindowProc(const ListWindowHook& hook, WNDPROC listWindowProc) {
+  if (hook.listWindow == nullptr || hook.previousProc == nullptr) return;
+  if (!IsWindow(hook.listWindow) || CurrentProc(hook.listWindow) != listWindowProc) return;
+  SetWindowLongA(hook.listWindow, GWL_WNDPROC, reinterpret_cast<LONG>(hook.previousProc));
+}
+
+LRESULT HandleListWindowMessage(const CommandContext& context, const ListWindowHook& hook,
+                                HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDBLCLK && AltIsDown()) {
+    // Whatever the command meets, the host's own procedure still gets the double-click.
+    try {
+      ArchiveSelectedMessages(context, window);
+    } catch (...) {
+    }
+  }
+  return CallWindowProcA(hook.previousProc, window, message, wParam, lParam);
+}

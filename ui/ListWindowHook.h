@@ -1,0 +1,21 @@
+#pragma once
+#include <windows.h>
+
+#include "commands/ArchiveCommands.h"
+
+// The host's message list window and the procedure that ran before ours. Set once at start-up.
+struct ListWindowHook {
+  HWND listWindow = nullptr;
+  WNDPROC previousProc = nullptr;
+};
+
+// Records the list window and puts `listWindowProc` in front of its procedure. Installs nothing
+// when the window is null, has no procedure, or already runs `listWindowProc`.
+void InstallListWindowProc(ListWindowHook& hook, HWND listWindow, WNDPROC listWindowProc);
+
+// Puts the previous procedure back, but only while ours is still on top of a live window.
+void RemoveListWindowProc(const ListWindowHook& hook, WNDPROC listWindowProc);
+
+// Alt+double-click archives; every message then goes on, unchanged, to the previous procedure.
+LRESULT HandleListWindowMessage(const CommandContext& context, const ListWindowHook& hook,
+                                HWND window, UINT message, WPARAM wParam, LPARAM lParam);
