@@ -14,7 +14,7 @@ struct CaughtMessageBox {
 };
 
 // While alive, every message box this thread shows is recorded and closed with OK as soon as it
-// is active, so that commands showing modal boxes run without a person.
+// is active, so that commands showing modal boxes run without a person. One at a time.
 class MessageBoxCatcher {
  public:
   MessageBoxCatcher();

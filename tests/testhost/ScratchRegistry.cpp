@@ -65,6 +65,12 @@ void HostSettingsKey::WriteUnterminated(const wchar_t* name, const std::wstring&
 
 void HostSettingsKey::Delete(const wchar_t* name) const { RegDeleteValueW(key_, name); }
 
+void PrintTo(const RawValue& value, std::ostream* out) {
+  static const char kHex[] = "0123456789ABCDEF";
+  *out << "type " << value.type << ", bytes";
+  for (BYTE byte : value.data) *out << ' ' << kHex[byte >> 4] << kHex[byte & 15];
+}
+
 RawValue StringValue(const std::wstring& text) {
   const BYTE* bytes = reinterpret_cast<const BYTE*>(text.c_str());
   return RawValue{REG_SZ, std::vector<BYTE>(bytes, bytes + (text.size() + 1) * sizeof(wchar_t))};

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct RawValue {
     return type == other.type && data == other.data;
   }
 };
+
+// Shows a value as its type and data bytes in hex when a test fails.
+void PrintTo(const RawValue& value, std::ostream* out);
 
 // Creates the host's settings key for one test and deletes everything under "Software\Ondrel"
 // when it goes.
