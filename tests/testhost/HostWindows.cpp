@@ -1,5 +1,7 @@
 #include "tests/testhost/HostWindows.h"
 
+#include "tests/testhost/TestHost.h"
+
 namespace {
 
 constexpr char kMainClass[] = "TestHostMain";
@@ -10,8 +12,12 @@ WNDPROC listOwnProcA = nullptr;
 
 LRESULT CALLBACK MessageListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   HostWindows::ListMessages().push_back({message, wParam, lParam});
-  // A recognisable answer, so tests can tell the host's result is handed back unchanged.
-  if (message == WM_LBUTTONDBLCLK) return 0x1234;
+  // Logged with the host's calls, so tests see it in order with what the plug-in did first; the
+  // recognisable answer shows the host's result is handed back unchanged.
+  if (message == WM_LBUTTONDBLCLK) {
+    TestHost::Instance().calls.push_back("message list: WM_LBUTTONDBLCLK");
+    return 0x1234;
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

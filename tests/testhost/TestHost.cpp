@@ -1,5 +1,7 @@
 #include "tests/testhost/TestHost.h"
 
+#include <new>
+
 TestHost& TestHost::Instance() {
   static TestHost host;
   return host;
@@ -11,6 +13,8 @@ void TestHost::Reset() {
   currentFolder.reset();
   displayNames.clear();
   moveResult = 1;
+  focusOnFolderChange = nullptr;
+  moveThrows = false;
   for (HWND& window : windows) window = nullptr;
   calls.clear();
   commands.clear();
@@ -91,6 +95,7 @@ HOST_EXPORT int WINAPI ZVA_SetCurrentFolder(const char* folder) {
   TestHost& host = TestHost::Instance();
   host.calls.push_back("ZVA_SetCurrentFolder(" + LoggedText(folder) + ")");
   if (folder != nullptr) host.currentFolder = folder;
+  if (host.focusOnFolderChange != nullptr) SetFocus(host.focusOnFolderChange);
   return 1;
 }
 
@@ -105,6 +110,7 @@ HOST_EXPORT int WINAPI ZVA_MoveSelectedMessages(const char* folder, int reserved
   TestHost& host = TestHost::Instance();
   host.calls.push_back("ZVA_MoveSelectedMessages(" + LoggedText(folder) + ", " +
                        std::to_string(reserved) + ")");
+  if (host.moveThrows) throw std::bad_alloc();
   return host.moveResult;
 }
 

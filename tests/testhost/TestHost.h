@@ -37,6 +37,10 @@ class TestHost {
   std::map<std::string, std::optional<std::string>> displayNames;
   int moveResult = 1;
   HWND windows[4] = {};
+  // Where the host puts the keyboard focus when it changes folders, as a real one might.
+  HWND focusOnFolderChange = nullptr;
+  // Makes ZVA_MoveSelectedMessages throw, to see that nothing escapes the plug-in's callbacks.
+  bool moveThrows = false;
 
   // What happened, in order: one line per call, e.g. ZVA_MoveSelectedMessages("Box\Archive", 0).
   std::vector<std::string> calls;
