@@ -30,7 +30,10 @@ void ArchiveDestinationTable::LoadFromText(const std::optional<std::string>& tex
   while (!rest.empty()) {
     const size_t end = rest.find(kItemSeparator);
     const std::string_view item = rest.substr(0, end);
-    if (!item.empty()) entries_[MailboxKeyOf(item)] = std::string(item);
+    // Saved text is in key order, so the end is nearly always the right place to insert.
+    if (!item.empty()) {
+      entries_.insert_or_assign(entries_.end(), MailboxKeyOf(item), std::string(item));
+    }
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
