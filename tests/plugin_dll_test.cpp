@@ -1,0 +1,777 @@
+// The built zvarchive.dll as the host sees it: loaded beside this executable, which exports every
+// ZVA_ function, and driven only through its sixteen exports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/testhost/HostWindows.h"
+#include "tests/testhost/MessageBoxCatcher.h"
+#include "tests/testhost/ScratchRegistry.h"
+#include "tests/testhost/TestHost.h"
+
+// Pushes `count` dword arguments (args[0] ends up nearest the return address, as stdcall and cdecl
+// expect), calls `function`, and reports in `popped` how many argument bytes the callee took off
+// the stack. ESP is restored here whatever the callee did; the callee's EAX is returned.
+extern "C" uint32_t CallAndMeasurePop(const void* function, const uint32_t* args, int count,
+                                      int* popped) __asm__("call_and_measure_pop");
+
+__asm__(R"(
+  .text
+  .globl call_and_measure_pop
+call_and_measure_pop:
+  pushl %ebp
+  movl %esp, %ebp
+  pushl %ebx
+  pushl %esi
+  pushl %edi
+  movl 12(%ebp), %esi
+  movl 16(%ebp), %ecx
+  movl %esp, %edi
+0:
+  testl %ecx, %ecx
+  jz 1f
+  decl %ecx
+  pushl (%esi,%ecx,4)
+  jmp 0b
+1:
+  movl %esp, %ebx
+  call *8(%ebp)
+  movl %esp, %ecx
+  subl %ebx, %ecx
+  movl %edi, %esp
+  movl 20(%ebp), %edx
+  movl %ecx, (%edx)
+  popl %edi
+  popl %esi
+  popl %ebx
+  popl %ebp
+  ret
+)");
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+constexpr char kDllName[] = "zvarchive.dll";
+
+struct ExportedCallback {
+  const char* name;
+  int ordinal;
+  int argumentCount;
+};
+
+const ExportedCallback kExports[] = {
+    {"ZVC_OnStart", 1, 0},          {"ZVC_OnExit", 2, 0},        {"ZVC_OnMenuInit", 3, 3},
+    {"ZVC_OnOpenFolder", 4, 1},     {"ZVC_OnOpenMail", 5, 1},    {"ZVC_OnEveryMinute", 6, 0},
+    {"ZVC_OnOpenCompose", 7, 2},    {"ZVC_OnOutgoing", 8, 2},    {"ZVC_OnKeyDispatch", 9, 3},
+    {"ZVC_OnRetrieve", 10, 2},      {"ZVC_OnSend", 11, 1},       {"ZVC_OnFinishRetrieve", 12, 1},
+    {"ZVC_OnPlugInSetup", 13, 1},   {"ZVC_OnPlugInInfo", 14, 1}, {"ZVC_OnDragDrop", 15, 4},
+    {"ZVC_OnBeforeFilter2", 16, 4},
+};
+
+// The callbacks the plug-in has nothing to do in.
+const ExportedCallback kIdleCallbacks[] = {
+    {"ZVC_OnExit", 2, 0},         {"ZVC_OnOpenFolder", 4, 1},  {"ZVC_OnOpenMail", 5, 1},
+    {"ZVC_OnEveryMinute", 6, 0},  {"ZVC_OnOpenCompose", 7, 2}, {"ZVC_OnOutgoing", 8, 2},
+    {"ZVC_OnRetrieve", 10, 2},    {"ZVC_OnSend", 11, 1},       {"ZVC_OnFinishRetrieve", 12, 1},
+    {"ZVC_OnPlugInSetup", 13, 1}, {"ZVC_OnDragDrop", 15, 4},   {"ZVC_OnBeforeFilter2", 16, 4},
+};
+
+const Calls kArchived = {"ZVA_GetCurrentMailBox()", "ZVA_GetCurrentFolder()",
+                         "ZVA_MoveSelectedMessages(\"Box\\保管\", 0)"};
+const Calls kArchivedThenHandedOn = {"ZVA_GetCurrentMailBox()", "ZVA_GetCurrentFolder()",
+                                     "ZVA_MoveSelectedMessages(\"Box\\保管\", 0)",
+                                     "message list: WM_LBUTTONDBLCLK"};
+const Calls kOnlyHandedOn = {"message list: WM_LBUTTONDBLCLK"};
+const Calls kOpened = {"ZVA_GetCurrentMailBox()", "ZVA_GetCurrentFolder()",
+                       "ZVA_SetCurrentFolder(\"Box\\保管\")"};
+
+// L"Box\保管" as REG_SZ: 保 is U+4FDD, 管 is U+7BA1.
+const RawValue kStoredBoxArchive = {
+    REG_SZ, {0x42, 0x00, 0x6F, 0x00, 0x78, 0x00, 0x5C, 0x00, 0xDD, 0x4F, 0xA1, 0x7B, 0x00, 0x00}};
+
+using OnStartFunction = int(WINAPI*)();
+using OnExitFunction = int(WINAPI*)();
+using OnMenuInitFunction = int(WINAPI*)(HWND, HMENU, int);
+using OnKeyDispatchFunction = int(WINAPI*)(HWND, int, int);
+using OnPlugInInfoFunction = int(WINAPI*)(char*);
+
+void SetAltKey(bool down) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_MENU] = down ? 0x80 : 0;
+  keys[VK_LMENU] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+WNDPROC CurrentProc(HWND window) {
+  return reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string Hex(const unsigned char* bytes, size_t size) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (size_t i = 0; i < size; ++i) {
+    if (i != 0) text += ' ';
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 15];
+  }
+  return text;
+}
+
+// The DLL for one test; unloaded at the end unless the test did so itself.
+class PluginLibrary {
+ public:
+  PluginLibrary() = default;
+  ~PluginLibrary() { Unload(); }
+  PluginLibrary(const PluginLibrary&) = delete;
+  PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+  HMODULE Load() {
+    module_ = LoadLibraryA(kDllName);
+    return module_;
+  }
+  BOOL Unload() {
+    if (module_ == nullptr) return FALSE;
+    const BOOL freed = FreeLibrary(module_);
+    module_ = nullptr;
+    return freed;
+  }
+  HMODULE get() const { return module_; }
+
+  FARPROC Address(const char* name) const { return GetProcAddress(module_, name); }
+  template <typename Function>
+  Function Export(const char* name) const {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(Address(name)));
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+// A popup menu with plain text items; read back as (id, text) pairs.
+struct MenuItem {
+  UINT type;
+  UINT id;
+  std::string text;
+  bool operator==(const MenuItem& other) const {
+    return type == other.type && id == other.id && text == other.text;
+  }
+};
+
+void PrintTo(const MenuItem& item, std::ostream* out) {
+  *out << "{type " << item.type << ", id " << item.id << ", \"" << item.text << "\"}";
+}
+
+class PopupMenu {
+ public:
+  explicit PopupMenu(const std::vector<std::pair<UINT, std::string>>& items)
+      : menu_(CreatePopupMenu()) {
+    for (const auto& item : items) AppendMenuA(menu_, MF_STRING, item.first, item.second.c_str());
+  }
+  ~PopupMenu() { DestroyMenu(menu_); }
+  PopupMenu(const PopupMenu&) = delete;
+  PopupMenu& operator=(const PopupMenu&) = delete;
+
+  HMENU get() const { return menu_; }
+
+  std::vector<MenuItem> Read() const {
+    std::vector<MenuItem> items;
+    for (int position = 0; position < GetMenuItemCount(menu_); ++position) {
+      char text[256] = {};
+      MENUITEMINFOA info = {};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+      info.dwTypeData = text;
+      info.cch = sizeof text;
+      GetMenuItemInfoA(menu_, position, TRUE, &info);
+      items.push_back(MenuItem{info.fType, info.wID, text});
+    }
+    return items;
+  }
+
+ private:
+  HMENU menu_;
+};
+
+MenuItem Text(UINT id, const std::string& text) { return MenuItem{MFT_STRING, id, text}; }
+MenuItem Separator() { return MenuItem{MFT_SEPARATOR, 0, ""}; }
+
+class PluginDll : public ::testing::Test {
+ protected:
+  PluginDll() {
+    host().Reset();
+    windows_.ReportTo(host().windows);
+    host().currentMailbox = "Box\\";
+    host().currentFolder = "Box\\Inbox";
+    host().displayNames["Box\\保管"] = "保管";
+    ownListProc_ = CurrentProc(list());
+  }
+  ~PluginDll() override { SetAltKey(false); }
+
+  static TestHost& host() { return TestHost::Instance(); }
+  HWND main() const { return windows_.main(); }
+  HWND list() const { return windows_.messageList(); }
+
+  // Loads the DLL and forgets what binding asked of the host.
+  void Load() {
+    ASSERT_NE(nullptr, plugin_.Load());
+    host().calls.clear();
+  }
+  int Start() { return Call<OnStartFunction>("ZVC_OnStart"); }
+  int Exit() { return Call<OnExitFunction>("ZVC_OnExit"); }
+  int MenuInit(HMENU menu, int type) {
+    return Call<OnMenuInitFunction>("ZVC_OnMenuInit", main(), menu, type);
+  }
+  int Key(int keyCode, int keyState) {
+    return Call<OnKeyDispatchFunction>("ZVC_OnKeyDispatch", main(), keyCode, keyState);
+  }
+  int Info(char* record) { return Call<OnPlugInInfoFunction>("ZVC_OnPlugInInfo", record); }
+
+  // A missing DLL or export fails the test instead of crashing it.
+  template <typename Function, typename... Args>
+  int Call(const char* name, Args... args) {
+    const Function function = plugin_.Export<Function>(name);
+    if (plugin_.get() == nullptr || function == nullptr) {
+      ADD_FAILURE() << name << " cannot be called";
+      return -1;
+    }
+    return function(args...);
+  }
+
+  // Calls `name` with `count` of `args` through the measuring helper.
+  uint32_t CallRaw(const char* name, const uint32_t* args, int count, int* popped) {
+    const FARPROC function = plugin_.get() != nullptr ? plugin_.Address(name) : nullptr;
+    if (function == nullptr) {
+      ADD_FAILURE() << name << " cannot be called";
+      return 0xBAD;
+    }
+    return CallAndMeasurePop(reinterpret_cast<const void*>(function), args, count, popped);
+  }
+
+  // The procedures of the host's other three windows, which the plug-in has no business with.
+  std::vector<WNDPROC> OtherWindowProcs() const {
+    return {CurrentProc(main()), CurrentProc(windows_.folderTree()),
+            CurrentProc(windows_.preview())};
+  }
+
+  // The list's procedure once the DLL is gone. Anything else left there points into unloaded code,
+  // so the list's own is put back before a failing test destroys the window.
+  WNDPROC ListProcAfterUnload() {
+    const WNDPROC current = CurrentProc(list());
+    if (current != ownListProc_) SetWindowLongA(list(), GWL_WNDPROC, LONG(ownListProc_));
+    return current;
+  }
+
+  // Picks the menu's item at `position` as the host does.
+  void Pick(const PopupMenu& menu, int position) {
+    host().PickCommand(static_cast<int>(GetMenuItemID(menu.get(), position)), main());
+  }
+
+  // Torn down from the bottom: the DLL goes first, so it still finds the list window when unloaded.
+  HostSettingsKey key_;
+  HostWindows windows_;
+  // A box nobody expected must not leave the test waiting for a person.
+  MessageBoxCatcher catcher_;
+  PluginLibrary plugin_;
+  WNDPROC ownListProc_ = nullptr;
+};
+
+const IMAGE_NT_HEADERS32* NtHeaders(HMODULE module) {
+  const BYTE* base = reinterpret_cast<const BYTE*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  if (dos->e_magic != IMAGE_DOS_SIGNATURE) return nullptr;
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  if (nt->Signature != IMAGE_NT_SIGNATURE) return nullptr;
+  return nt;
+}
+
+__attribute__((noinline)) int __cdecl SubtractCdecl(int a, int b) { return a - b; }
+__attribute__((noinline)) int WINAPI SubtractStdcall(int a, int b) { return a - b; }
+
+}  // namespace
+
+// The measuring helper itself, on callees whose conventions the compiler chose.
+TEST(PluginDllPopMeasurement, TellsCalleeCleanupFromCallerCleanupAndKeepsArgumentOrder) {
+  const uint32_t args[] = {7, 5};
+  int popped = -1;
+  EXPECT_EQ(2u, CallAndMeasurePop(reinterpret_cast<const void*>(&SubtractCdecl), args, 2, &popped));
+  EXPECT_EQ(0, popped);
+  popped = -1;
+  EXPECT_EQ(2u,
+            CallAndMeasurePop(reinterpret_cast<const void*>(&SubtractStdcall), args, 2, &popped));
+  EXPECT_EQ(8, popped);
+}
+
+TEST_F(PluginDll, ExportsEachCallbackByNameAndOrdinalUndecorated) {
+  Load();
+  for (const ExportedCallback& callback : kExports) {
+    const FARPROC byName = plugin_.Address(callback.name);
+    EXPECT_NE(nullptr, byName) << callback.name;
+    EXPECT_EQ(byName, GetProcAddress(plugin_.get(), MAKEINTRESOURCEA(callback.ordinal)))
+        << callback.name << " @" << callback.ordinal;
+    const std::string suffix = "@" + std::to_string(4 * callback.argumentCount);
+    for (const std::string& decorated :
+         {std::string(callback.name) + suffix, "_" + std::string(callback.name) + suffix,
+          "_" + std::string(callback.name)}) {
+      EXPECT_EQ(nullptr, plugin_.Address(decorated.c_str())) << decorated;
+    }
+  }
+  EXPECT_EQ(nullptr, GetProcAddress(plugin_.get(), MAKEINTRESOURCEA(17)));
+}
+
+TEST_F(PluginDll, ExportDirectoryHoldsExactlyTheSixteenNames) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  const IMAGE_NT_HEADERS32* nt = NtHeaders(plugin_.get());
+  ASSERT_NE(nullptr, nt);
+  EXPECT_EQ(IMAGE_FILE_MACHINE_I386, nt->FileHeader.Machine);
+  const IMAGE_DATA_DIRECTORY& entry =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  ASSERT_NE(0u, entry.VirtualAddress);
+  const BYTE* base = reinterpret_cast<const BYTE*>(plugin_.get());
+  const auto* exports =
+      reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
+  EXPECT_EQ(1u, exports->Base);
+  EXPECT_EQ(16u, exports->NumberOfFunctions);
+  ASSERT_EQ(16u, exports->NumberOfNames);
+
+  const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  const auto* nameOrdinals = reinterpret_cast<const WORD*>(base + exports->AddressOfNameOrdinals);
+  std::map<std::string, int> found;
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    found[reinterpret_cast<const char*>(base + names[i])] =
+        static_cast<int>(exports->Base + nameOrdinals[i]);
+  }
+  std::map<std::string, int> expected;
+  for (const ExportedCallback& callback : kExports) expected[callback.name] = callback.ordinal;
+  EXPECT_EQ(expected, found);
+}
+
+TEST_F(PluginDll, ImportsOnlySystemLibraries) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  const IMAGE_NT_HEADERS32* nt = NtHeaders(plugin_.get());
+  ASSERT_NE(nullptr, nt);
+  const BYTE* base = reinterpret_cast<const BYTE*>(plugin_.get());
+  std::set<std::string> imported;
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  ASSERT_NE(0u, imports.VirtualAddress);
+  for (const auto* descriptor =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       descriptor->Name != 0; ++descriptor) {
+    imported.insert(Lower(reinterpret_cast<const char*>(base + descriptor->Name)));
+  }
+  // A delay-loaded runtime DLL would be as much of a dependency as an imported one.
+  const IMAGE_DATA_DIRECTORY& delayed =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT];
+  if (delayed.VirtualAddress != 0) {
+    for (const auto* descriptor =
+             reinterpret_cast<const IMAGE_DELAYLOAD_DESCRIPTOR*>(base + delayed.VirtualAddress);
+         descriptor->DllNameRVA != 0; ++descriptor) {
+      imported.insert(Lower(reinterpret_cast<const char*>(base + descriptor->DllNameRVA)));
+    }
+  }
+
+  const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "advapi32.dll",
+                                         "msvcrt.dll",   "ntdll.dll",  "version.dll"};
+  EXPECT_EQ(1u, imported.count("kernel32.dll"));
+  for (const std::string& name : imported) {
+    const bool forwarder = name.rfind("api-ms-win-", 0) == 0;
+    EXPECT_TRUE(allowed.count(name) == 1 || forwarder) << name;
+  }
+}
+
+TEST_F(PluginDll, EachCallbackTakesItsOwnArgumentsOffTheStackAndReturnsZero) {
+  Load();
+  PopupMenu menu({{1, "開く"}});
+  char record[400] = {};
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> args;
+  };
+  const uint32_t h = 0x11111111;
+  const Case cases[] = {
+      {"ZVC_OnPlugInInfo", {reinterpret_cast<uint32_t>(record)}},
+      {"ZVC_OnStart", {}},
+      {"ZVC_OnMenuInit",
+       {reinterpret_cast<uint32_t>(main()), reinterpret_cast<uint32_t>(menu.get()), 7}},
+      {"ZVC_OnKeyDispatch", {reinterpret_cast<uint32_t>(main()), 'A', 0x20}},
+      {"ZVC_OnOpenFolder", {h}},
+      {"ZVC_OnOpenMail", {h}},
+      {"ZVC_OnEveryMinute", {}},
+      {"ZVC_OnOpenCompose", {h, 2 * h}},
+      {"ZVC_OnOutgoing", {h, 2 * h}},
+      {"ZVC_OnRetrieve", {h, 2 * h}},
+      {"ZVC_OnSend", {h}},
+      {"ZVC_OnFinishRetrieve", {h}},
+      {"ZVC_OnPlugInSetup", {h}},
+      {"ZVC_OnDragDrop", {h, 2 * h, 3 * h, 4 * h}},
+      {"ZVC_OnBeforeFilter2", {h, 2 * h, 3 * h, 4 * h}},
+      {"ZVC_OnExit", {}},
+  };
+  for (const Case& c : cases) {
+    int popped = -1;
+    const uint32_t result =
+        CallRaw(c.name, c.args.data(), static_cast<int>(c.args.size()), &popped);
+    EXPECT_EQ(0u, result) << c.name;
+    EXPECT_EQ(static_cast<int>(4 * c.args.size()), popped) << c.name;
+  }
+  EXPECT_EQ(Calls{"ZVA_GetWindowHandles()"}, host().calls) << "only the start-up asks the host";
+  EXPECT_EQ(std::vector<MenuItem>{Text(1, "開く")}, menu.Read()) << "menu type 7 adds nothing";
+}
+
+TEST_F(PluginDll, IdleCallbacksReturnZeroAndCallNothingWhateverTheArguments) {
+  const uint32_t argumentSets[][4] = {
+      {0x11111111, 0x22222222, 0x33333333, 0x44444444},
+      {0, 0, 0, 0},
+      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+      {0x80000000, 0x7FFFFFFF, 1, 0xDEADBEEF},
+  };
+  Load();
+  for (const bool started : {false, true}) {
+    if (started) {
+      EXPECT_EQ(0, Start());
+      host().calls.clear();
+    }
+    for (const ExportedCallback& callback : kIdleCallbacks) {
+      for (const auto& args : argumentSets) {
+        int popped = -1;
+        const uint32_t result = CallRaw(callback.name, args, callback.argumentCount, &popped);
+        EXPECT_EQ(0u, result) << callback.name << (started ? " after start" : "");
+        EXPECT_EQ(4 * callback.argumentCount, popped) << callback.name;
+      }
+    }
+    EXPECT_EQ(Calls{}, host().calls) << (started ? "after start" : "before start");
+  }
+}
+
+TEST_F(PluginDll, InfoRecordHoldsTheFourTextsAndNothingElse) {
+  // Field 0 spelled out in code page 932: ア 83 41, ー 81 5B, カ 83 4A, イ 83 43, ブ 83 75,
+  // プ 83 76, ラ 83 89, グ 83 4F, イ 83 43, ン 83 93.
+  const char kName[] =
+      "Zarvik!"
+      "\x83\x41\x81\x5B\x83\x4A\x83\x43\x83\x75\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93";
+  const char kDescription[] =
+      "簡単な操作でメールを特定のフォルダーにアーカイブする機能を提供します。";
+  ASSERT_STREQ(kName, "Zarvik!アーカイブプラグイン");
+  ASSERT_EQ(70u, std::strlen(kDescription));
+
+  unsigned char expected[400];
+  std::memset(expected, 0xCC, sizeof expected);
+  std::memcpy(expected + 0, kName, sizeof kName);
+  std::memcpy(expected + 80, "Quenlow", 8);
+  std::memcpy(expected + 160, "1.1", 4);
+  std::memcpy(expected + 240, kDescription, sizeof kDescription);
+
+  Load();
+  for (const bool started : {false, true}) {
+    if (started) {
+      EXPECT_EQ(0, Start());
+    }
+    unsigned char record[400];
+    std::memset(record, 0xCC, sizeof record);
+    EXPECT_EQ(0, Info(reinterpret_cast<char*>(record)));
+    for (int field = 0; field < 5; ++field) {
+      EXPECT_EQ(Hex(expected + 80 * field, 80), Hex(record + 80 * field, 80))
+          << "bytes " << 80 * field << ".." << 80 * field + 79
+          << (started ? " after start" : " before start");
+    }
+    EXPECT_EQ(70u, std::strlen(reinterpret_cast<const char*>(record + 240)));
+  }
+}
+
+TEST_F(PluginDll, VersionResourceNamesThePlugIn) {
+  // Looked up at run time so that this test needs no import library of its own.
+  HMODULE versionDll = LoadLibraryA("version.dll");
+  ASSERT_NE(nullptr, versionDll);
+  using GetSize = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+  using GetInfo = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+  using Query = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+  const auto getSize = reinterpret_cast<GetSize>(
+      reinterpret_cast<void*>(GetProcAddress(versionDll, "GetFileVersionInfoSizeW")));
+  const auto getInfo = reinterpret_cast<GetInfo>(
+      reinterpret_cast<void*>(GetProcAddress(versionDll, "GetFileVersionInfoW")));
+  const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(versionDll, "VerQueryValueW")));
+  ASSERT_TRUE(getSize && getInfo && query);
+
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring dllPath(path);
+  dllPath.resize(dllPath.find_last_of(L"\\/") + 1);
+  dllPath += L"zvarchive.dll";
+
+  DWORD handle = 0;
+  const DWORD size = getSize(dllPath.c_str(), &handle);
+  ASSERT_NE(0u, size);
+  std::vector<BYTE> block(size);
+  ASSERT_TRUE(getInfo(dllPath.c_str(), 0, size, block.data()));
+
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(query(block.data(), L"\\VarFileInfo\\Translation", &value, &length));
+  ASSERT_EQ(4u, length);
+  EXPECT_EQ(0x0411, static_cast<const WORD*>(value)[0]);
+  EXPECT_EQ(1200, static_cast<const WORD*>(value)[1]);
+
+  // アーカイブプラグイン as UTF-16 units.
+  const std::wstring kName = L"Zarvik!\x30A2\x30FC\x30AB\x30A4\x30D6\x30D7\x30E9\x30B0\x30A4\x30F3";
+  ASSERT_EQ(kName, L"Zarvik!アーカイブプラグイン");
+  const struct {
+    const wchar_t* key;
+    std::wstring text;
+  } strings[] = {
+      {L"\\StringFileInfo\\041104B0\\FileDescription", kName},
+      {L"\\StringFileInfo\\041104B0\\ProductName", kName},
+      {L"\\StringFileInfo\\041104B0\\CompanyName", L"Quenlow"},
+  };
+  for (const auto& s : strings) {
+    value = nullptr;
+    ASSERT_TRUE(query(block.data(), s.key, &value, &length));
+    EXPECT_EQ(s.text, std::wstring(static_cast<const wchar_t*>(value)));
+  }
+
+  ASSERT_TRUE(query(block.data(), L"\\", &value, &length));
+  ASSERT_EQ(sizeof(VS_FIXEDFILEINFO), length);
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+  EXPECT_EQ(0xFEEF04BDu, fixed->dwSignature);
+  EXPECT_EQ(0x00010001u, fixed->dwFileVersionMS);
+  EXPECT_EQ(0u, fixed->dwFileVersionLS);
+  EXPECT_EQ(0x00010001u, fixed->dwProductVersionMS);
+  EXPECT_EQ(0u, fixed->dwProductVersionLS);
+  EXPECT_EQ(DWORD(VFT_DLL), fixed->dwFileType);
+  FreeLibrary(versionDll);
+}
+
+TEST_F(PluginDll, StartAsksOnlyForTheWindowsCreatesAnEmptyValueAndTakesOverTheList) {
+  ASSERT_EQ(std::nullopt, key_.Read(L"ARCFolder"));
+  const std::vector<WNDPROC> others = OtherWindowProcs();
+  Load();
+  EXPECT_EQ(ownListProc_, CurrentProc(list())) << "loading alone touches no window";
+  EXPECT_EQ(0, Start());
+  EXPECT_EQ(Calls{"ZVA_GetWindowHandles()"}, host().calls);
+  EXPECT_EQ((RawValue{REG_SZ, {0x00, 0x00}}), key_.Read(L"ARCFolder"));
+  EXPECT_NE(ownListProc_, CurrentProc(list()));
+  EXPECT_EQ(others, OtherWindowProcs());
+}
+
+TEST_F(PluginDll, StartLoadsTheStoredDestinationsForTheKeys) {
+  key_.Write(L"ARCFolder", kStoredBoxArchive);
+  Load();
+  EXPECT_EQ(0, Start());
+  EXPECT_EQ(kStoredBoxArchive, key_.Read(L"ARCFolder")) << "a stored value is left as it is";
+  host().calls.clear();
+  SetFocus(list());
+  EXPECT_EQ(0, Key(VK_DELETE, 0xFE));
+  EXPECT_EQ(kArchived, host().calls);
+  EXPECT_EQ(list(), GetFocus());
+}
+
+TEST_F(PluginDll, WithoutAListWindowStartTouchesNoWindowButTheMenuCommandsWork) {
+  key_.Write(L"ARCFolder", kStoredBoxArchive);
+  host().windows[2] = nullptr;
+  const std::vector<WNDPROC> others = OtherWindowProcs();
+  Load();
+  EXPECT_EQ(0, Start());
+  EXPECT_EQ(Calls{"ZVA_GetWindowHandles()"}, host().calls);
+  EXPECT_EQ(ownListProc_, CurrentProc(list()));
+  EXPECT_EQ(others, OtherWindowProcs()) << "no other window stands in for the list";
+
+  for (HWND focused : {HWND(nullptr), list()}) {
+    SetFocus(focused);
+    ASSERT_EQ(focused, GetFocus());
+    host().calls.clear();
+    EXPECT_EQ(0, Key(VK_DELETE, 0xFE));
+    EXPECT_EQ(0, Key('1', 0x20));
+    EXPECT_EQ(0, Key('2', 0x20));
+    EXPECT_EQ(Calls{}, host().calls) << "focus " << focused;
+  }
+
+  SetAltKey(true);
+  host().calls.clear();
+  EXPECT_EQ(0x1234, SendDoubleClick(list()));
+  EXPECT_EQ(kOnlyHandedOn, host().calls);
+  SetAltKey(false);
+
+  PopupMenu menu({{1, "メールを削除(&D)"}});
+  EXPECT_EQ(0, MenuInit(menu.get(), 1));
+  host().calls.clear();
+  Pick(menu, 2);
+  EXPECT_EQ(kArchived, host().calls) << "the stored destination was loaded";
+}
+
+TEST_F(PluginDll, StartUsesOnlyTheThirdWindow) {
+  key_.Write(L"ARCFolder", kStoredBoxArchive);
+  host().windows[0] = reinterpret_cast<HWND>(0x1234);
+  host().windows[1] = reinterpret_cast<HWND>(0x5678);
+  host().windows[3] = reinterpret_cast<HWND>(0x9ABC);
+  Load();
+  EXPECT_EQ(0, Start());
+  EXPECT_NE(ownListProc_, CurrentProc(list()));
+
+  host().calls.clear();
+  SetFocus(list());
+  EXPECT_EQ(0, Key(VK_DELETE, 0xFE));
+  EXPECT_EQ(kArchived, host().calls);
+
+  host().calls.clear();
+  SetAltKey(true);
+  EXPECT_EQ(0x1234, SendDoubleClick(list()));
+  EXPECT_EQ(kArchivedThenHandedOn, host().calls);
+}
+
+TEST_F(PluginDll, AWholeSessionThroughTheExports) {
+  Load();
+  ASSERT_EQ(0, Start());
+  const std::vector<CaughtMessageBox>& boxes = catcher_.Boxes();
+
+  // The folder tree's menu: make the current folder the mailbox's archive folder.
+  host().currentFolder = "Box\\保管";
+  PopupMenu folderMenu({{1, "新しいフォルダー"}, {2, "名前の変更"}});
+  EXPECT_EQ(0, MenuInit(folderMenu.get(), 2));
+  const std::vector<MenuItem> folderItems = folderMenu.Read();
+  ASSERT_EQ(4u, folderItems.size());
+  EXPECT_EQ(Separator(), folderItems[2]);
+  EXPECT_EQ(Text(static_cast<UINT>(host().commands.back().id), "アーカイブ先に設定する(&J)"),
+            folderItems[3]);
+  host().calls.clear();
+  Pick(folderMenu, 3);
+  EXPECT_EQ((Calls{"ZVA_GetCurrentMailBox()", "ZVA_GetCurrentFolder()",
+                   "ZVA_GetFolderDisplayName(\"Box\\保管\")"}),
+            host().calls);
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("\"保管\" がアーカイブ先に設定されました。", boxes[0].text);
+  EXPECT_EQ(std::string("\x22\x95\xDB\x8A\xC7\x22\x20\x82\xAA"), boxes[0].text.substr(0, 9));
+  EXPECT_FALSE(boxes[0].hasIcon);
+  EXPECT_EQ(main(), boxes[0].owner);
+  EXPECT_EQ(kStoredBoxArchive, key_.Read(L"ARCFolder"));
+
+  // The message list's menu: archive the selection.
+  host().currentFolder = "Box\\Inbox";
+  PopupMenu listMenu({{1, "開く"}, {2, "メールを削除(&D)"}, {3, "印刷"}});
+  EXPECT_EQ(0, MenuInit(listMenu.get(), 1));
+  const std::vector<MenuItem> listItems = listMenu.Read();
+  ASSERT_EQ(5u, listItems.size());
+  EXPECT_EQ(Separator(), listItems[2]);
+  EXPECT_EQ(Text(static_cast<UINT>(host().commands.back().id),
+                 "メールをアーカイブ(&J)              Alt+Del"),
+            listItems[3]);
+  EXPECT_EQ(Text(3, "印刷"), listItems[4]);
+  host().calls.clear();
+  Pick(listMenu, 3);
+  EXPECT_EQ(kArchived, host().calls);
+
+  // The keys, with a host that takes the focus away when it changes folders.
+  host().focusOnFolderChange = windows_.folderTree();
+  const struct {
+    int keyCode;
+    int keyState;
+    Calls calls;
+  } keys[] = {
+      {VK_DELETE, 0xFE, kArchived},
+      {'1', 0x20, kArchived},
+      {'2', 0x20, kOpened},
+  };
+  for (const auto& key : keys) {
+    host().currentFolder = "Box\\Inbox";
+    host().calls.clear();
+    SetFocus(list());
+    EXPECT_EQ(0, Key(key.keyCode, key.keyState));
+    EXPECT_EQ(key.calls, host().calls) << std::hex << key.keyState << "/" << key.keyCode;
+    EXPECT_EQ(list(), GetFocus()) << std::hex << key.keyState << "/" << key.keyCode;
+  }
+
+  // Alt+double-click on the list.
+  host().currentFolder = "Box\\Inbox";
+  host().calls.clear();
+  SetAltKey(true);
+  EXPECT_EQ(0x1234, SendDoubleClick(list()));
+  EXPECT_EQ(kArchivedThenHandedOn, host().calls);
+  EXPECT_EQ(1u, boxes.size()) << "no other box on the way";
+}
+
+TEST_F(PluginDll, UnloadingPutsTheListsOwnProcedureBack) {
+  key_.Write(L"ARCFolder", kStoredBoxArchive);
+  Load();
+  ASSERT_EQ(0, Start());
+  ASSERT_NE(ownListProc_, CurrentProc(list()));
+  EXPECT_TRUE(plugin_.Unload());
+  ASSERT_EQ(nullptr, GetModuleHandleA(kDllName)) << "really unloaded";
+  ASSERT_EQ(ownListProc_, ListProcAfterUnload());
+  SetAltKey(true);
+  host().calls.clear();
+  EXPECT_EQ(0x1234, SendDoubleClick(list()));
+  EXPECT_EQ(kOnlyHandedOn, host().calls);
+}
+
+namespace {
+
+// Another subclass, installed on top of the plug-in's as some other add-on might.
+WNDPROC procedureBelowLater = nullptr;
+
+LRESULT CALLBACK LaterProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return CallWindowProcA(procedureBelowLater, window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(PluginDll, UnloadingLeavesAProcedureInstalledLaterOnTop) {
+  key_.Write(L"ARCFolder", kStoredBoxArchive);
+  Load();
+  ASSERT_EQ(0, Start());
+  procedureBelowLater = reinterpret_cast<WNDPROC>(
+      SetWindowLongA(list(), GWL_WNDPROC, reinterpret_cast<LONG>(&LaterProcedure)));
+  ASSERT_NE(ownListProc_, procedureBelowLater);
+  SetAltKey(true);
+  host().calls.clear();
+  EXPECT_EQ(0x1234, SendDoubleClick(list()));
+  EXPECT_EQ(kArchivedThenHandedOn, host().calls) << "the chain works before unloading";
+
+  EXPECT_TRUE(plugin_.Unload());
+  ASSERT_EQ(nullptr, GetModuleHandleA(kDllName));
+  // LaterProcedure now forwards into unloaded code, so the list gets its own back here too.
+  EXPECT_EQ(&LaterProcedure, ListProcAfterUnload());
+}
+
+TEST_F(PluginDll, ExitLeavesTheListProcedureWorking) {
+  key_.Write(L"ARCFolder", kStoredBoxArchive);
+  Load();
+  ASSERT_EQ(0, Start());
+  host().calls.clear();
+  EXPECT_EQ(0, Exit());
+  EXPECT_EQ(Calls{}, host().calls);
+  EXPECT_NE(ownListProc_, CurrentProc(list()));
+  SetAltKey(true);
+  EXPECT_EQ(0x1234, SendDoubleClick(list()));
+  EXPECT_EQ(kArchivedThenHandedOn, host().calls);
+}
+
+TEST_F(PluginDll, ASecondStartInstallsNothingTwice) {
+  key_.Write(L"ARCFolder", kStoredBoxArchive);
+  Load();
+  ASSERT_EQ(0, Start());
+  ASSERT_EQ(0, Start());
+  EXPECT_EQ((Calls{"ZVA_GetWindowHandles()", "ZVA_GetWindowHandles()"}), host().calls);
+  SetAltKey(true);
+  host().calls.clear();
+  HostWindows::ListMessages().clear();
+  EXPECT_EQ(0x1234, SendDoubleClick(list()));
+  EXPECT_EQ(kArchivedThenHandedOn, host().calls) << "archived once, handed on once";
+  EXPECT_EQ(1u, HostWindows::ListMessages().size());
+  EXPECT_TRUE(plugin_.Unload());
+  EXPECT_EQ(ownListProc_, ListProcAfterUnload())
+      << "the list's own procedure, not ours, comes back";
+}
