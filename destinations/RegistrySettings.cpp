@@ -8,6 +8,10 @@
 
 namespace {
 
+// Asked for even when only reading, so a key we could not write to reads as missing too.
+constexpr REGSAM kSettingsKeyAccess = KEY_READ | KEY_SET_VALUE;
+static_assert(kSettingsKeyAccess == 0x2001B, "the access the host's settings key is opened with");
+
 DWORD StoredSize(HKEY key, const std::wstring& name) {
   DWORD size = 0;  // stays 0 when the value is absent
   RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, &size);

@@ -25,6 +25,3 @@ class RegistrySettings {
   HKEY root_;
   std::wstring subkey_;
 };
-
-// The plug-in's own access: read the value and set it.
-constexpr REGSAM kSettingsKeyAccess = KEY_READ | KEY_SET_VALUE;
