@@ -17,6 +17,7 @@
 #include "tests/testhost/MessageBoxCatcher.h"
 #include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
+#include "tests/testhost/TestMenus.h"
 
 namespace {
 
@@ -256,92 +257,47 @@ void ReportStoredDestinations() {
 
 // ---- Menus --------------------------------------------------------------------------------------
 
-struct MenuItem {
-  bool separator;
-  UINT id;
-  std::string label;
-  bool operator==(const MenuItem& other) const {
-    return separator == other.separator && id == other.id && label == other.label;
-  }
-};
-
-std::vector<MenuItem> ItemsOf(HMENU menu) {
-  std::vector<MenuItem> items;
-  const int count = GetMenuItemCount(menu);
-  for (int position = 0; position < count; ++position) {
-    char label[256] = {};
-    MENUITEMINFOA info = {};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
-    info.dwTypeData = label;
-    info.cch = sizeof label;
-    GetMenuItemInfoA(menu, position, TRUE, &info);
-    items.push_back({(info.fType & MFT_SEPARATOR) != 0, info.wID, label});
-  }
-  return items;
-}
-
-HMENU BuildMenu(const std::vector<MenuItem>& items) {
-  HMENU menu = CreatePopupMenu();
-  for (const MenuItem& item : items) {
-    if (item.separator) {
-      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    } else {
-      AppendMenuA(menu, MF_STRING, item.id, item.label.c_str());
-    }
-  }
-  return menu;
-}
-
 // Lists the menu as it is now; items the host did not put there are marked with "+".
-void ReportMenu(HMENU menu, const std::vector<MenuItem>& hostItems) {
-  const std::vector<MenuItem> items = ItemsOf(menu);
+void ReportMenu(const PopupMenu& menu, const MenuItems& hostItems) {
+  const MenuItems items = menu.Read();
   out.Line("  menu now (" + std::to_string(items.size()) + " items, + = added by the plug-in):");
   size_t next = 0;
-  for (const MenuItem& item : items) {
+  for (const MenuItemRecord& item : items) {
     const bool ours = next >= hostItems.size() || !(item == hostItems[next]);
     if (!ours) ++next;
     const std::string mark = ours ? "    + " : "      ";
-    if (item.separator) {
+    if (item.type == MFT_SEPARATOR) {
       out.Line(mark + "----------------");
     } else {
-      out.Line(mark + Quoted(item.label) + "  (id " + std::to_string(item.id) + ")");
+      out.Line(mark + Quoted(item.text) + "  (id " + std::to_string(item.id) + ")");
     }
   }
 }
 
 // The item whose identifier the plug-in registered as a command, as the host finds it on a pick.
-const MenuItem* RegisteredItem(const std::vector<MenuItem>& items) {
-  for (const MenuItem& item : items) {
-    if (!item.separator && TestHost::Instance().FindCommand(static_cast<int>(item.id)) != nullptr) {
+const MenuItemRecord* RegisteredItem(const MenuItems& items) {
+  for (const MenuItemRecord& item : items) {
+    if (item.type != MFT_SEPARATOR && TestHost::Instance().FindCommand(static_cast<int>(item.id)) != nullptr) {
       return &item;
     }
   }
   return nullptr;
 }
 
-void PickPluginItem(HMENU menu) {
-  const std::vector<MenuItem> items = ItemsOf(menu);
-  const MenuItem* item = RegisteredItem(items);
+void PickPluginItem(const PopupMenu& menu) {
+  const MenuItems items = menu.Read();
+  const MenuItemRecord* item = RegisteredItem(items);
   if (item == nullptr) {
     out.Line("  host: the menu holds no item of a registered command; nothing to pick");
     return;
   }
   const RegisteredCommand* command = TestHost::Instance().FindCommand(static_cast<int>(item->id));
-  out.Line("  host: the user picks " + Quoted(item->label) + "; id " + std::to_string(item->id) +
+  out.Line("  host: the user picks " + Quoted(item->text) + "; id " + std::to_string(item->id) +
            " is the command " + Quoted(command->description) + ", whose callback the host calls");
   TestHost::Instance().PickCommand(command->id, windows->main());
 }
 
 // ---- The session --------------------------------------------------------------------------------
-
-void SetAltDown(bool down) {
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  const BYTE state = down ? 0x80 : 0x00;
-  keys[VK_MENU] = keys[VK_LMENU] = state;
-  SetKeyboardState(keys);
-}
 
 void PressKey(const PlugIn& plugIn, const char* keyName, int keyCode, int keyState) {
   SetFocus(windows->messageList());
@@ -370,9 +326,9 @@ LRESULT DoubleClickList(bool withAlt) {
   HostWindows::ListMessages().clear();
   out.Line(std::string("  host: the user double-clicks a message in the list") +
            (withAlt ? " with Alt held down" : ""));
-  if (withAlt) SetAltDown(true);
+  if (withAlt) SetAltKeyDown(true);
   const LRESULT result = SendDoubleClick(windows->messageList());
-  if (withAlt) SetAltDown(false);
+  if (withAlt) SetAltKeyDown(false);
   return result;
 }
 
@@ -419,45 +375,42 @@ void RunSession(const PlugIn& plugIn) {
        },
        ReportFocus);
 
-  const std::vector<MenuItem> folderMenuItems = {
-      {false, 201, "新しいフォルダー(&N)"}, {false, 202, "名前の変更(&M)"},
-      {false, 203, "フォルダーを削除(&D)"}, {true, 0, ""},
-      {false, 204, "プロパティ(&R)"},
+  const MenuItems folderMenuItems = {
+      Text("新しいフォルダー(&N)", 201), Text("名前の変更(&M)", 202),
+      Text("フォルダーを削除(&D)", 203), Separator(), Text("プロパティ(&R)", 204),
   };
-  HMENU folderMenu = BuildMenu(folderMenuItems);
+  PopupMenu folderMenu(folderMenuItems);
   Step("Right-click on the folder \"保管\" in the folder tree (ZVC_OnMenuInit, type 2)",
        [&] {
          OpenFolder(kKeepFolder);
          out.Line("  host: ZVC_OnMenuInit(folder tree, its context menu, 2)");
-         plugIn.onMenuInit(windows->folderTree(), folderMenu, 2);
+         plugIn.onMenuInit(windows->folderTree(), folderMenu.get(), 2);
        },
        [&] { ReportMenu(folderMenu, folderMenuItems); });
 
   Step("The user picks the plug-in's item in the folder tree's menu",
        [&] { PickPluginItem(folderMenu); }, ReportStoredDestinations);
-  DestroyMenu(folderMenu);
 
-  const std::vector<MenuItem> listMenuItems = {
-      {false, 101, "開く(&O)"},
-      {false, 102, "返信(&R)"},
-      {false, 103, "全員に返信(&A)"},
-      {false, 104, "転送(&F)"},
-      {true, 0, ""},
-      {false, 105, "メールを削除(&D)                 Del"},
-      {false, 106, "フラグ(&G)"},
+  const MenuItems listMenuItems = {
+      Text("開く(&O)", 101),
+      Text("返信(&R)", 102),
+      Text("全員に返信(&A)", 103),
+      Text("転送(&F)", 104),
+      Separator(),
+      Text("メールを削除(&D)                 Del", 105),
+      Text("フラグ(&G)", 106),
   };
-  HMENU listMenu = BuildMenu(listMenuItems);
+  PopupMenu listMenu(listMenuItems);
   Step("Right-click on a message in the inbox (ZVC_OnMenuInit, type 1)",
        [&] {
          OpenFolder(kInbox);
          out.Line("  host: ZVC_OnMenuInit(message list, its context menu, 1)");
-         plugIn.onMenuInit(windows->messageList(), listMenu, 1);
+         plugIn.onMenuInit(windows->messageList(), listMenu.get(), 1);
        },
        [&] { ReportMenu(listMenu, listMenuItems); });
 
   Step("The user picks the plug-in's item in the message list's menu",
        [&] { PickPluginItem(listMenu); });
-  DestroyMenu(listMenu);
 
   Step("Alt+Delete in the inbox", [&] { PressKey(plugIn, "Alt+Delete", VK_DELETE, kAltState); },
        ReportFocus);

@@ -19,17 +19,6 @@ const Calls kArchivedThenHandedOn = {
     "ZVA_MoveSelectedMessages(\"Box\\保管\", 0)", "message list: WM_LBUTTONDBLCLK"};
 const Calls kOnlyHandedOn = {"message list: WM_LBUTTONDBLCLK"};
 
-void SetAltKey(bool down) {
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  keys[VK_MENU] = down ? 0x80 : 0;
-  keys[VK_LMENU] = down ? 0x80 : 0;
-  SetKeyboardState(keys);
-}
-
-WNDPROC CurrentProc(HWND window) {
-  return reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
-}
 
 class ListWindow : public ::testing::Test {
  protected:
@@ -44,7 +33,7 @@ class ListWindow : public ::testing::Test {
     host().currentFolder = "Box\\Inbox";
     host().calls.clear();
   }
-  ~ListWindow() override { SetAltKey(false); }
+  ~ListWindow() override { SetAltKeyDown(false); }
 
   static TestHost& host() { return TestHost::Instance(); }
   void Install() { InstallListWindowProc(ThePlugin().list, windows_.messageList(), ListWindowProc); }
@@ -55,16 +44,16 @@ class ListWindow : public ::testing::Test {
 }  // namespace
 
 TEST_F(ListWindow, InstallRecordsTheWindowAndItsProcedure) {
-  const WNDPROC own = CurrentProc(windows_.messageList());
+  const WNDPROC own = WindowProcOf(windows_.messageList());
   Install();
   EXPECT_EQ(windows_.messageList(), ThePlugin().list.listWindow);
   EXPECT_EQ(own, ThePlugin().list.previousProc);
-  EXPECT_EQ(&ListWindowProc, CurrentProc(windows_.messageList()));
+  EXPECT_EQ(&ListWindowProc, WindowProcOf(windows_.messageList()));
 }
 
 TEST_F(ListWindow, AltDoubleClickArchivesThenTheHostSeesTheSameClick) {
   Install();
-  SetAltKey(true);
+  SetAltKeyDown(true);
   EXPECT_EQ(0x1234, SendDoubleClick(windows_.messageList()));
   EXPECT_EQ(kArchivedThenHandedOn, host().calls);
 }
@@ -73,7 +62,7 @@ TEST_F(ListWindow, OtherClicksAreOnlyHandedOn) {
   Install();
   SendDoubleClick(windows_.messageList());
   EXPECT_EQ(kOnlyHandedOn, host().calls);
-  SetAltKey(true);
+  SetAltKeyDown(true);
   HostWindows::ListMessages().clear();
   SendMessageA(windows_.messageList(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4));
   EXPECT_EQ(kOnlyHandedOn, host().calls);
@@ -98,10 +87,10 @@ TEST_F(ListWindow, TheHostsProcedureKeepsWorkingWhileAMessageBoxIsUp) {
   MessageBoxCatcher catcher;
   LRESULT duringBox = 0;
   catcher.whileShown = [&] {
-    SetAltKey(false);
+    SetAltKeyDown(false);
     duringBox = SendDoubleClick(windows_.messageList());
   };
-  SetAltKey(true);
+  SetAltKeyDown(true);
   SendDoubleClick(windows_.messageList());
   EXPECT_EQ(0x1234, duringBox);
   EXPECT_EQ(1u, catcher.Boxes().size());
@@ -111,11 +100,11 @@ TEST_F(ListWindow, TheHostsProcedureKeepsWorkingWhileAMessageBoxIsUp) {
 }
 
 TEST_F(ListWindow, ASecondInstallationChangesNothing) {
-  const WNDPROC own = CurrentProc(windows_.messageList());
+  const WNDPROC own = WindowProcOf(windows_.messageList());
   Install();
   Install();
   EXPECT_EQ(own, ThePlugin().list.previousProc);
-  SetAltKey(true);
+  SetAltKeyDown(true);
   EXPECT_EQ(0x1234, SendDoubleClick(windows_.messageList()));
   EXPECT_EQ(kArchivedThenHandedOn, host().calls) << "archived once, no loop";
 }
@@ -129,7 +118,7 @@ TEST_F(ListWindow, NoListWindowInstallsNothing) {
 TEST_F(ListWindow, AnExceptionInTheCommandStillHandsTheClickOn) {
   Install();
   host().moveThrows = true;
-  SetAltKey(true);
+  SetAltKeyDown(true);
   EXPECT_EQ(0x1234, SendDoubleClick(windows_.messageList()));
   EXPECT_EQ(kArchivedThenHandedOn, host().calls);
   host().moveThrows = false;
@@ -139,11 +128,11 @@ TEST_F(ListWindow, AnExceptionInTheCommandStillHandsTheClickOn) {
 }
 
 TEST_F(ListWindow, RemovalPutsTheHostsProcedureBack) {
-  const WNDPROC own = CurrentProc(windows_.messageList());
+  const WNDPROC own = WindowProcOf(windows_.messageList());
   Install();
   RemoveListWindowProc(ThePlugin().list, ListWindowProc);
-  EXPECT_EQ(own, CurrentProc(windows_.messageList()));
-  SetAltKey(true);
+  EXPECT_EQ(own, WindowProcOf(windows_.messageList()));
+  SetAltKeyDown(true);
   SendDoubleClick(windows_.messageList());
   EXPECT_EQ(kOnlyHandedOn, host().calls);
 }
@@ -156,7 +145,7 @@ TEST_F(ListWindow, RemovalLeavesAProcedureInstalledOnTopOfOursAlone) {
   Install();
   SetWindowLongA(windows_.messageList(), GWL_WNDPROC, reinterpret_cast<LONG>(&LaterSubclass));
   RemoveListWindowProc(ThePlugin().list, ListWindowProc);
-  EXPECT_EQ(&LaterSubclass, CurrentProc(windows_.messageList()));
+  EXPECT_EQ(&LaterSubclass, WindowProcOf(windows_.messageList()));
 }
 
 TEST_F(ListWindow, RemovalAfterTheWindowIsGoneTouchesNothing) {

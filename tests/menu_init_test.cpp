@@ -5,72 +5,14 @@
 #include <vector>
 
 #include "tests/testhost/TestHost.h"
+#include "tests/testhost/TestMenus.h"
 #include "ui/MenuInit.h"
 
 namespace {
 
-struct Item {
-  UINT type;
-  UINT id;
-  std::string text;
-  bool operator==(const Item& other) const {
-    return type == other.type && id == other.id && text == other.text;
-  }
-};
-
-void PrintTo(const Item& item, std::ostream* out) {
-  *out << "{type " << item.type << ", id " << item.id << ", \"" << item.text << "\"}";
-}
-
-using Items = std::vector<Item>;
-
 constexpr char kArchiveLabel[] = "メールをアーカイブ(&J)" "              " "Alt+Del";
 constexpr char kDestinationLabel[] = "アーカイブ先に設定する(&J)";
 constexpr char kDelete[] = "メールを削除(&D)";
-
-Item Text(const std::string& text, UINT id = 0) { return Item{MFT_STRING, id, text}; }
-Item Separator() { return Item{MFT_SEPARATOR, 0, ""}; }
-
-// Owns a popup menu built from `items`; ids are kept as given.
-class PopupMenu {
- public:
-  explicit PopupMenu(const Items& items) : menu_(CreatePopupMenu()) {
-    for (const Item& item : items) Append(item);
-  }
-  ~PopupMenu() { DestroyMenu(menu_); }
-  PopupMenu(const PopupMenu&) = delete;
-  PopupMenu& operator=(const PopupMenu&) = delete;
-
-  HMENU get() const { return menu_; }
-
-  void Append(const Item& item) {
-    MENUITEMINFOA info = {};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
-    info.fType = item.type;
-    info.wID = item.id;
-    info.dwTypeData = const_cast<char*>(item.text.c_str());
-    InsertMenuItemA(menu_, GetMenuItemCount(menu_), TRUE, &info);
-  }
-
-  Items Read() const {
-    Items items;
-    for (int position = 0; position < GetMenuItemCount(menu_); ++position) {
-      char text[512] = {};
-      MENUITEMINFOA info = {};
-      info.cbSize = sizeof info;
-      info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
-      info.dwTypeData = text;
-      info.cch = sizeof text;
-      GetMenuItemInfoA(menu_, position, TRUE, &info);
-      items.push_back(Item{info.fType, info.wID, text});
-    }
-    return items;
-  }
-
- private:
-  HMENU menu_;
-};
 
 void WINAPI ArchiveCallback(HWND, LONG) {}
 void WINAPI DestinationCallback(HWND, LONG) {}
@@ -88,7 +30,7 @@ class MenuInit : public ::testing::Test {
   static UINT LastId() { return static_cast<UINT>(host().commands.back().id); }
 
   // The menu after a type 1 initialisation.
-  Items ArchiveMenuAfter(const Items& items) {
+  MenuItems ArchiveMenuAfter(const MenuItems& items) {
     PopupMenu menu(items);
     InitMenu(api_, menu.get(), kMessageListMenu, kCommands);
     return menu.Read();
@@ -100,9 +42,9 @@ class MenuInit : public ::testing::Test {
 }  // namespace
 
 TEST_F(MenuInit, ArchiveItemFollowsTheDeleteMailItem) {
-  const Items after = ArchiveMenuAfter(
+  const MenuItems after = ArchiveMenuAfter(
       {Text("開く", 1), Text("返信", 2), Separator(), Text(kDelete, 4), Text("印刷", 5)});
-  EXPECT_EQ((Items{Text("開く", 1), Text("返信", 2), Separator(), Text(kDelete, 4), Separator(),
+  EXPECT_EQ((MenuItems{Text("開く", 1), Text("返信", 2), Separator(), Text(kDelete, 4), Separator(),
                    Text(kArchiveLabel, LastId()), Text("印刷", 5)}),
             after);
   EXPECT_EQ(std::vector<std::string>{"ZVA_RegisterCommand(\"アーカイブを実行\", 1)"},
@@ -118,16 +60,16 @@ TEST_F(MenuInit, ArchiveLabelIsExact) {
 }
 
 TEST_F(MenuInit, TheFirstOfSeveralDeleteItemsIsTheAnchor) {
-  const Items after = ArchiveMenuAfter({Text(kDelete, 1), Text(kDelete, 2)});
-  EXPECT_EQ((Items{Text(kDelete, 1), Separator(), Text(kArchiveLabel, LastId()), Text(kDelete, 2)}),
+  const MenuItems after = ArchiveMenuAfter({Text(kDelete, 1), Text(kDelete, 2)});
+  EXPECT_EQ((MenuItems{Text(kDelete, 1), Separator(), Text(kArchiveLabel, LastId()), Text(kDelete, 2)}),
             after);
 }
 
 TEST_F(MenuInit, TheAnchorTextMayStandAnywhereInThePlainLabel) {
   for (const char* label : {"メールを削除", "(&D) メールを削除", "メールを削除\tDel",
                             "選択したメールを削除する"}) {
-    const Items after = ArchiveMenuAfter({Text(label, 1), Text("次", 2)});
-    EXPECT_EQ((Items{Text(label, 1), Separator(), Text(kArchiveLabel, LastId()), Text("次", 2)}),
+    const MenuItems after = ArchiveMenuAfter({Text(label, 1), Text("次", 2)});
+    EXPECT_EQ((MenuItems{Text(label, 1), Separator(), Text(kArchiveLabel, LastId()), Text("次", 2)}),
               after)
         << label;
   }
@@ -136,9 +78,9 @@ TEST_F(MenuInit, TheAnchorTextMayStandAnywhereInThePlainLabel) {
 TEST_F(MenuInit, ItemsThatAreNotPlainTextAreNoAnchor) {
   for (UINT type : {UINT(MFT_RADIOCHECK), UINT(MFT_MENUBREAK), UINT(MFT_MENUBARBREAK),
                     UINT(MFT_RIGHTJUSTIFY), UINT(MFT_RIGHTORDER)}) {
-    const Item odd{MFT_STRING | type, 1, kDelete};
-    const Items after = ArchiveMenuAfter({odd, Text("x", 2), Text(kDelete, 3)});
-    EXPECT_EQ((Items{odd, Text("x", 2), Text(kDelete, 3), Separator(), Text(kArchiveLabel, LastId())}),
+    const MenuItemRecord odd{MFT_STRING | type, 1, kDelete};
+    const MenuItems after = ArchiveMenuAfter({odd, Text("x", 2), Text(kDelete, 3)});
+    EXPECT_EQ((MenuItems{odd, Text("x", 2), Text(kDelete, 3), Separator(), Text(kArchiveLabel, LastId())}),
               after)
         << "type " << type;
   }
@@ -148,15 +90,15 @@ TEST_F(MenuInit, OnlyTheFirst99BytesOfALabelAreSearched) {
   // 88 bytes and the 12-byte anchor end at the 100th byte, which the buffer keeps for its NUL.
   const std::string tooLate = std::string(88, 'x') + "メールを削除";
   const std::string justIn = std::string(87, 'x') + "メールを削除";
-  EXPECT_EQ((Items{Text(tooLate, 1), Text("y", 2), Separator(), Text(kArchiveLabel, LastId())}),
+  EXPECT_EQ((MenuItems{Text(tooLate, 1), Text("y", 2), Separator(), Text(kArchiveLabel, LastId())}),
             ArchiveMenuAfter({Text(tooLate, 1), Text("y", 2)}));
-  EXPECT_EQ((Items{Text(justIn, 1), Separator(), Text(kArchiveLabel, LastId()), Text("y", 2)}),
+  EXPECT_EQ((MenuItems{Text(justIn, 1), Separator(), Text(kArchiveLabel, LastId()), Text("y", 2)}),
             ArchiveMenuAfter({Text(justIn, 1), Text("y", 2)}));
 }
 
 TEST_F(MenuInit, WithoutAnAnchorTheItemGoesLast) {
-  EXPECT_EQ((Items{Separator(), Text(kArchiveLabel, LastId())}), ArchiveMenuAfter({}));
-  EXPECT_EQ((Items{Text("開く", 1), Text("メール", 2), Separator(), Text(kArchiveLabel, LastId())}),
+  EXPECT_EQ((MenuItems{Separator(), Text(kArchiveLabel, LastId())}), ArchiveMenuAfter({}));
+  EXPECT_EQ((MenuItems{Text("開く", 1), Text("メール", 2), Separator(), Text(kArchiveLabel, LastId())}),
             ArchiveMenuAfter({Text("開く", 1), Text("メール", 2)}));
 }
 
@@ -174,7 +116,7 @@ TEST_F(MenuInit, SubmenusAreNotSearched) {
 TEST_F(MenuInit, DestinationItemGoesAtTheEndOfAShortFolderMenu) {
   PopupMenu menu({Text("新しいフォルダー", 1), Text("名前の変更", 2)});
   InitMenu(api_, menu.get(), kFolderTreeMenu, kCommands);
-  EXPECT_EQ((Items{Text("新しいフォルダー", 1), Text("名前の変更", 2), Separator(),
+  EXPECT_EQ((MenuItems{Text("新しいフォルダー", 1), Text("名前の変更", 2), Separator(),
                    Text(kDestinationLabel, LastId())}),
             menu.Read());
   EXPECT_EQ(std::vector<std::string>{"ZVA_RegisterCommand(\"アーカイブ先フォルダーの設定\", 2)"},
@@ -184,11 +126,11 @@ TEST_F(MenuInit, DestinationItemGoesAtTheEndOfAShortFolderMenu) {
 }
 
 TEST_F(MenuInit, DestinationItemTakesPositions254And255InALongMenu) {
-  Items items;
+  MenuItems items;
   for (UINT id = 1; id <= 300; ++id) items.push_back(Text("item " + std::to_string(id), id));
   PopupMenu menu(items);
   InitMenu(api_, menu.get(), kFolderTreeMenu, kCommands);
-  const Items after = menu.Read();
+  const MenuItems after = menu.Read();
   ASSERT_EQ(302u, after.size());
   EXPECT_EQ(Text("item 254", 254), after[253]);
   EXPECT_EQ(Separator(), after[254]);
@@ -201,7 +143,7 @@ TEST_F(MenuInit, OtherMenuTypesAreLeftAlone) {
   for (int type : {0, 3, -1, 0x101}) {
     PopupMenu menu({Text(kDelete, 1)});
     InitMenu(api_, menu.get(), type, kCommands);
-    EXPECT_EQ(Items{Text(kDelete, 1)}, menu.Read()) << type;
+    EXPECT_EQ(MenuItems{Text(kDelete, 1)}, menu.Read()) << type;
   }
   EXPECT_TRUE(host().calls.empty());
 }

@@ -15,6 +15,7 @@
 #include "tests/testhost/MessageBoxCatcher.h"
 #include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
+#include "tests/testhost/TestMenus.h"
 
 // Pushes `count` dword arguments (args[0] ends up nearest the return address, as stdcall and cdecl
 // expect), calls `function`, and reports in `popped` how many argument bytes the callee took off
@@ -103,17 +104,6 @@ using OnMenuInitFunction = int(WINAPI*)(HWND, HMENU, int);
 using OnKeyDispatchFunction = int(WINAPI*)(HWND, int, int);
 using OnPlugInInfoFunction = int(WINAPI*)(char*);
 
-void SetAltKey(bool down) {
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  keys[VK_MENU] = down ? 0x80 : 0;
-  keys[VK_LMENU] = down ? 0x80 : 0;
-  SetKeyboardState(keys);
-}
-
-WNDPROC CurrentProc(HWND window) {
-  return reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
-}
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -162,54 +152,6 @@ class PluginLibrary {
   HMODULE module_ = nullptr;
 };
 
-// A popup menu with plain text items; read back as (id, text) pairs.
-struct MenuItem {
-  UINT type;
-  UINT id;
-  std::string text;
-  bool operator==(const MenuItem& other) const {
-    return type == other.type && id == other.id && text == other.text;
-  }
-};
-
-void PrintTo(const MenuItem& item, std::ostream* out) {
-  *out << "{type " << item.type << ", id " << item.id << ", \"" << item.text << "\"}";
-}
-
-class PopupMenu {
- public:
-  explicit PopupMenu(const std::vector<std::pair<UINT, std::string>>& items)
-      : menu_(CreatePopupMenu()) {
-    for (const auto& item : items) AppendMenuA(menu_, MF_STRING, item.first, item.second.c_str());
-  }
-  ~PopupMenu() { DestroyMenu(menu_); }
-  PopupMenu(const PopupMenu&) = delete;
-  PopupMenu& operator=(const PopupMenu&) = delete;
-
-  HMENU get() const { return menu_; }
-
-  std::vector<MenuItem> Read() const {
-    std::vector<MenuItem> items;
-    for (int position = 0; position < GetMenuItemCount(menu_); ++position) {
-      char text[256] = {};
-      MENUITEMINFOA info = {};
-      info.cbSize = sizeof info;
-      info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
-      info.dwTypeData = text;
-      info.cch = sizeof text;
-      GetMenuItemInfoA(menu_, position, TRUE, &info);
-      items.push_back(MenuItem{info.fType, info.wID, text});
-    }
-    return items;
-  }
-
- private:
-  HMENU menu_;
-};
-
-MenuItem Text(UINT id, const std::string& text) { return MenuItem{MFT_STRING, id, text}; }
-MenuItem Separator() { return MenuItem{MFT_SEPARATOR, 0, ""}; }
-
 class PluginDll : public ::testing::Test {
  protected:
   PluginDll() {
@@ -218,9 +160,9 @@ class PluginDll : public ::testing::Test {
     host().currentMailbox = "Box\\";
     host().currentFolder = "Box\\Inbox";
     host().displayNames["Box\\保管"] = "保管";
-    ownListProc_ = CurrentProc(list());
+    ownListProc_ = WindowProcOf(list());
   }
-  ~PluginDll() override { SetAltKey(false); }
+  ~PluginDll() override { SetAltKeyDown(false); }
 
   static TestHost& host() { return TestHost::Instance(); }
   HWND main() const { return windows_.main(); }
@@ -264,14 +206,14 @@ class PluginDll : public ::testing::Test {
 
   // The procedures of the host's other three windows, which the plug-in has no business with.
   std::vector<WNDPROC> OtherWindowProcs() const {
-    return {CurrentProc(main()), CurrentProc(windows_.folderTree()),
-            CurrentProc(windows_.preview())};
+    return {WindowProcOf(main()), WindowProcOf(windows_.folderTree()),
+            WindowProcOf(windows_.preview())};
   }
 
   // The list's procedure once the DLL is gone. Anything else left there points into unloaded code,
   // so the list's own is put back before a failing test destroys the window.
   WNDPROC ListProcAfterUnload() {
-    const WNDPROC current = CurrentProc(list());
+    const WNDPROC current = WindowProcOf(list());
     if (current != ownListProc_) SetWindowLongA(list(), GWL_WNDPROC, LONG(ownListProc_));
     return current;
   }
@@ -396,7 +338,7 @@ TEST_F(PluginDll, ImportsOnlySystemLibraries) {
 
 TEST_F(PluginDll, EachCallbackTakesItsOwnArgumentsOffTheStackAndReturnsZero) {
   Load();
-  PopupMenu menu({{1, "開く"}});
+  PopupMenu menu({Text("開く", 1)});
   char record[400] = {};
   struct Case {
     const char* name;
@@ -430,7 +372,7 @@ TEST_F(PluginDll, EachCallbackTakesItsOwnArgumentsOffTheStackAndReturnsZero) {
     EXPECT_EQ(static_cast<int>(4 * c.args.size()), popped) << c.name;
   }
   EXPECT_EQ(Calls{"ZVA_GetWindowHandles()"}, host().calls) << "only the start-up asks the host";
-  EXPECT_EQ(std::vector<MenuItem>{Text(1, "開く")}, menu.Read()) << "menu type 7 adds nothing";
+  EXPECT_EQ(MenuItems{Text("開く", 1)}, menu.Read()) << "menu type 7 adds nothing";
 }
 
 TEST_F(PluginDll, IdleCallbacksReturnZeroAndCallNothingWhateverTheArguments) {
@@ -560,11 +502,11 @@ TEST_F(PluginDll, StartAsksOnlyForTheWindowsCreatesAnEmptyValueAndTakesOverTheLi
   ASSERT_EQ(std::nullopt, key_.Read(L"ARCFolder"));
   const std::vector<WNDPROC> others = OtherWindowProcs();
   Load();
-  EXPECT_EQ(ownListProc_, CurrentProc(list())) << "loading alone touches no window";
+  EXPECT_EQ(ownListProc_, WindowProcOf(list())) << "loading alone touches no window";
   EXPECT_EQ(0, Start());
   EXPECT_EQ(Calls{"ZVA_GetWindowHandles()"}, host().calls);
   EXPECT_EQ((RawValue{REG_SZ, {0x00, 0x00}}), key_.Read(L"ARCFolder"));
-  EXPECT_NE(ownListProc_, CurrentProc(list()));
+  EXPECT_NE(ownListProc_, WindowProcOf(list()));
   EXPECT_EQ(others, OtherWindowProcs());
 }
 
@@ -587,7 +529,7 @@ TEST_F(PluginDll, WithoutAListWindowStartTouchesNoWindowButTheMenuCommandsWork) 
   Load();
   EXPECT_EQ(0, Start());
   EXPECT_EQ(Calls{"ZVA_GetWindowHandles()"}, host().calls);
-  EXPECT_EQ(ownListProc_, CurrentProc(list()));
+  EXPECT_EQ(ownListProc_, WindowProcOf(list()));
   EXPECT_EQ(others, OtherWindowProcs()) << "no other window stands in for the list";
 
   for (HWND focused : {HWND(nullptr), list()}) {
@@ -600,13 +542,13 @@ TEST_F(PluginDll, WithoutAListWindowStartTouchesNoWindowButTheMenuCommandsWork) 
     EXPECT_EQ(Calls{}, host().calls) << "focus " << focused;
   }
 
-  SetAltKey(true);
+  SetAltKeyDown(true);
   host().calls.clear();
   EXPECT_EQ(0x1234, SendDoubleClick(list()));
   EXPECT_EQ(kOnlyHandedOn, host().calls);
-  SetAltKey(false);
+  SetAltKeyDown(false);
 
-  PopupMenu menu({{1, "メールを削除(&D)"}});
+  PopupMenu menu({Text("メールを削除(&D)", 1)});
   EXPECT_EQ(0, MenuInit(menu.get(), 1));
   host().calls.clear();
   Pick(menu, 2);
@@ -620,7 +562,7 @@ TEST_F(PluginDll, StartUsesOnlyTheThirdWindow) {
   host().windows[3] = reinterpret_cast<HWND>(0x9ABC);
   Load();
   EXPECT_EQ(0, Start());
-  EXPECT_NE(ownListProc_, CurrentProc(list()));
+  EXPECT_NE(ownListProc_, WindowProcOf(list()));
 
   host().calls.clear();
   SetFocus(list());
@@ -628,7 +570,7 @@ TEST_F(PluginDll, StartUsesOnlyTheThirdWindow) {
   EXPECT_EQ(kArchived, host().calls);
 
   host().calls.clear();
-  SetAltKey(true);
+  SetAltKeyDown(true);
   EXPECT_EQ(0x1234, SendDoubleClick(list()));
   EXPECT_EQ(kArchivedThenHandedOn, host().calls);
 }
@@ -640,12 +582,12 @@ TEST_F(PluginDll, AWholeSessionThroughTheExports) {
 
   // The folder tree's menu: make the current folder the mailbox's archive folder.
   host().currentFolder = "Box\\保管";
-  PopupMenu folderMenu({{1, "新しいフォルダー"}, {2, "名前の変更"}});
+  PopupMenu folderMenu({Text("新しいフォルダー", 1), Text("名前の変更", 2)});
   EXPECT_EQ(0, MenuInit(folderMenu.get(), 2));
-  const std::vector<MenuItem> folderItems = folderMenu.Read();
+  const MenuItems folderItems = folderMenu.Read();
   ASSERT_EQ(4u, folderItems.size());
   EXPECT_EQ(Separator(), folderItems[2]);
-  EXPECT_EQ(Text(static_cast<UINT>(host().commands.back().id), "アーカイブ先に設定する(&J)"),
+  EXPECT_EQ(Text("アーカイブ先に設定する(&J)", static_cast<UINT>(host().commands.back().id)),
             folderItems[3]);
   host().calls.clear();
   Pick(folderMenu, 3);
@@ -661,15 +603,15 @@ TEST_F(PluginDll, AWholeSessionThroughTheExports) {
 
   // The message list's menu: archive the selection.
   host().currentFolder = "Box\\Inbox";
-  PopupMenu listMenu({{1, "開く"}, {2, "メールを削除(&D)"}, {3, "印刷"}});
+  PopupMenu listMenu({Text("開く", 1), Text("メールを削除(&D)", 2), Text("印刷", 3)});
   EXPECT_EQ(0, MenuInit(listMenu.get(), 1));
-  const std::vector<MenuItem> listItems = listMenu.Read();
+  const MenuItems listItems = listMenu.Read();
   ASSERT_EQ(5u, listItems.size());
   EXPECT_EQ(Separator(), listItems[2]);
-  EXPECT_EQ(Text(static_cast<UINT>(host().commands.back().id),
-                 "メールをアーカイブ(&J)              Alt+Del"),
+  EXPECT_EQ(Text("メールをアーカイブ(&J)              Alt+Del",
+                 static_cast<UINT>(host().commands.back().id)),
             listItems[3]);
-  EXPECT_EQ(Text(3, "印刷"), listItems[4]);
+  EXPECT_EQ(Text("印刷", 3), listItems[4]);
   host().calls.clear();
   Pick(listMenu, 3);
   EXPECT_EQ(kArchived, host().calls);
@@ -697,7 +639,7 @@ TEST_F(PluginDll, AWholeSessionThroughTheExports) {
   // Alt+double-click on the list.
   host().currentFolder = "Box\\Inbox";
   host().calls.clear();
-  SetAltKey(true);
+  SetAltKeyDown(true);
   EXPECT_EQ(0x1234, SendDoubleClick(list()));
   EXPECT_EQ(kArchivedThenHandedOn, host().calls);
   EXPECT_EQ(1u, boxes.size()) << "no other box on the way";
@@ -707,11 +649,11 @@ TEST_F(PluginDll, UnloadingPutsTheListsOwnProcedureBack) {
   key_.Write(L"ARCFolder", kStoredBoxArchive);
   Load();
   ASSERT_EQ(0, Start());
-  ASSERT_NE(ownListProc_, CurrentProc(list()));
+  ASSERT_NE(ownListProc_, WindowProcOf(list()));
   EXPECT_TRUE(plugin_.Unload());
   ASSERT_EQ(nullptr, GetModuleHandleA(kDllName)) << "really unloaded";
   ASSERT_EQ(ownListProc_, ListProcAfterUnload());
-  SetAltKey(true);
+  SetAltKeyDown(true);
   host().calls.clear();
   EXPECT_EQ(0x1234, SendDoubleClick(list()));
   EXPECT_EQ(kOnlyHandedOn, host().calls);
@@ -735,7 +677,7 @@ TEST_F(PluginDll, UnloadingLeavesAProcedureInstalledLaterOnTop) {
   procedureBelowLater = reinterpret_cast<WNDPROC>(
       SetWindowLongA(list(), GWL_WNDPROC, reinterpret_cast<LONG>(&LaterProcedure)));
   ASSERT_NE(ownListProc_, procedureBelowLater);
-  SetAltKey(true);
+  SetAltKeyDown(true);
   host().calls.clear();
   EXPECT_EQ(0x1234, SendDoubleClick(list()));
   EXPECT_EQ(kArchivedThenHandedOn, host().calls) << "the chain works before unloading";
@@ -753,8 +695,8 @@ TEST_F(PluginDll, ExitLeavesTheListProcedureWorking) {
   host().calls.clear();
   EXPECT_EQ(0, Exit());
   EXPECT_EQ(Calls{}, host().calls);
-  EXPECT_NE(ownListProc_, CurrentProc(list()));
-  SetAltKey(true);
+  EXPECT_NE(ownListProc_, WindowProcOf(list()));
+  SetAltKeyDown(true);
   EXPECT_EQ(0x1234, SendDoubleClick(list()));
   EXPECT_EQ(kArchivedThenHandedOn, host().calls);
 }
@@ -765,7 +707,7 @@ TEST_F(PluginDll, ASecondStartInstallsNothingTwice) {
   ASSERT_EQ(0, Start());
   ASSERT_EQ(0, Start());
   EXPECT_EQ((Calls{"ZVA_GetWindowHandles()", "ZVA_GetWindowHandles()"}), host().calls);
-  SetAltKey(true);
+  SetAltKeyDown(true);
   host().calls.clear();
   HostWindows::ListMessages().clear();
   EXPECT_EQ(0x1234, SendDoubleClick(list()));

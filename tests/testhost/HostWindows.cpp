@@ -83,3 +83,15 @@ void HostWindows::ReportTo(HWND (&windows)[4]) const {
 LRESULT SendDoubleClick(HWND window) {
   return SendMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
 }
+
+void SetAltKeyDown(bool down) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_MENU] = down ? 0x80 : 0;
+  keys[VK_LMENU] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+WNDPROC WindowProcOf(HWND window) {
+  return reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
+}

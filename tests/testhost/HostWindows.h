@@ -37,5 +37,11 @@ class HostWindows {
   HWND preview_ = nullptr;
 };
 
+// Sets the Alt key's state as GetKeyState reports it to this thread.
+void SetAltKeyDown(bool down);
+
+// The window's procedure as the ANSI functions see it.
+WNDPROC WindowProcOf(HWND window);
+
 // Delivers a double-click to a window the way a user's click arrives: through its procedure.
 LRESULT SendDoubleClick(HWND window);
