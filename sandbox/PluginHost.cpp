@@ -112,8 +112,13 @@ void PluginHost::ExitAndUnloadAll() {
   }
   commands_.clear();
   for (const LoadedPlugin& plugin : plugins_) {
-    Log().Line(L"  FreeLibrary(" + plugin.fileName + L")");
     FreeLibrary(plugin.module);
+    // Gone from the process, so a new start loads it afresh and reads the registry again.
+    HMODULE left = nullptr;
+    const bool stays = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                          reinterpret_cast<LPCWSTR>(plugin.onStart), &left);
+    Log().Line(L"  FreeLibrary(" + plugin.fileName + L"): " + (stays ? L"still loaded" : L"unloaded"));
   }
   plugins_.clear();
   handedTexts_.clear();

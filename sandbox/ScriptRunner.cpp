@@ -48,6 +48,22 @@ HWND OpenWindowOfClass(const wchar_t* className) {
   return search.found;
 }
 
+BOOL CALLBACK FindHiddenDialog(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (lstrcmpW(name, L"#32770") != 0 || IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// A dialog box is shown only once its modal loop first finds the queue empty, and a timer can
+// come before that; a dialog of this thread that exists but is hidden is about to show or go.
+bool DialogAboutToShowOrGo() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindHiddenDialog, reinterpret_cast<LPARAM>(&found));
+  return found != nullptr;
+}
+
 HWND OpenMenuWindow() { return OpenWindowOfClass(L"#32768"); }
 HWND OpenDialog() { return OpenWindowOfClass(L"#32770"); }
 bool IsMessageBox(HWND dialog) { return GetDlgItem(dialog, kMessageBoxTextId) != nullptr; }
@@ -442,8 +458,8 @@ DWORD WINAPI ScriptRunner::Watchdog(LPVOID runner) {
 void ScriptRunner::Tick() {
   if (busy_ || closing_) return;
   busy_ = true;
-  NoteOpenWindows();
   while (Ready()) {
+    NoteOpenWindows();
     if (next_ >= steps_.size()) {
       Finish();
       break;
@@ -458,6 +474,7 @@ void ScriptRunner::Tick() {
 
 bool ScriptRunner::Ready() {
   if (startsSeen_ < startsAwaited_ || ClientWindow::Active() == nullptr) return false;
+  if (DialogAboutToShowOrGo()) return false;
   if (waiting_) {
     if (GetTickCount() - waitStart_ < waitLength_) return false;
     waiting_ = false;
@@ -505,9 +522,25 @@ void ScriptRunner::RequireNothingOpen(const wchar_t* action) {
 
 void ScriptRunner::Finish() {
   RequireNothingOpen(L"end the script");
-  Log().Line(L"> (the script has ended: Alt+F4 closes the client)");
+  Log().Line(L"> (the script has ended: a click on the close button closes the client)");
   closing_ = true;
-  SendKeyCombination(VK_F4, {VK_MENU});
+  ClickCloseButton();
+}
+
+// The user's way out that works whichever pane has the focus (Wine's tree view keeps Alt+F4 to
+// itself).
+void ScriptRunner::ClickCloseButton() {
+  HWND main = ClientWindow::Active()->main();
+  RECT window = {};
+  GetWindowRect(main, &window);
+  const int y = window.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  for (int x = window.right - 1; x > window.left; x -= 2) {
+    if (SendMessageW(main, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+      Click(POINT{x - GetSystemMetrics(SM_CXSIZE) / 4, y}, kLeftButton, 1, 0);
+      return;
+    }
+  }
+  Fail(L"the main window shows no close button");
 }
 
 void ScriptRunner::Click(POINT screen, int button, int clicks, WORD modifier) {
@@ -660,9 +693,9 @@ ScriptRunner::Outcome ScriptRunner::AnswerDialog(const ScriptStep& step) {
 
 ScriptRunner::Outcome ScriptRunner::Restart(const ScriptStep&) {
   RequireNothingOpen(L"close the client");
-  Log().Line(L"  Alt+F4 closes the client; then it starts again");
+  Log().Line(L"  a click on the close button closes the client; then it starts again");
   startsAwaited_ = startsSeen_ + 1;
-  SendKeyCombination(VK_F4, {VK_MENU});
+  ClickCloseButton();
   return Outcome::kWaiting;
 }
 

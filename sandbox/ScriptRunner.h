@@ -45,6 +45,7 @@ class ScriptRunner {
   void NoteOpenWindows();
   void RequireNothingOpen(const wchar_t* action);
   void Finish();
+  void ClickCloseButton();
 
   // Every verb of the language, its handler, and how many words it needs at least.
   using Handler = Outcome (ScriptRunner::*)(const ScriptStep& step);
