@@ -466,7 +466,7 @@ void ScriptRunner::Tick() {
     }
     const ScriptStep& step = steps_[next_++];
     currentLine_ = step.line;
-    Log().Line(L"> " + step.text);
+    if (step.verb != L"echo") Log().Line(L"> " + step.text);
     if ((this->*FindVerb(step.verb)->handler)(step) != Outcome::kDone) break;
   }
   busy_ = false;
