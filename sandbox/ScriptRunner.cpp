@@ -318,6 +318,12 @@ std::wstring Joined(const std::vector<std::wstring>& words) {
 
 std::string FolderId(const std::wstring& scriptText) { return ToAnsi(scriptText); }
 
+// "NAME TEXT...": the text, spaces and all; empty when there is none.
+std::wstring TextAfterFirstWord(const ScriptStep& step) {
+  const size_t start = step.rest.find_first_not_of(L" \t", step.words[0].size());
+  return start == std::wstring::npos ? std::wstring() : step.rest.substr(start);
+}
+
 }  // namespace
 
 // ---- The language ----------------------------------------------------------------------------------
@@ -336,6 +342,7 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {L"wait", 1, &ScriptRunner::Wait},
     {L"capture", 1, &ScriptRunner::Capture},
     {L"delete-on-disk", 1, &ScriptRunner::DeleteOnDisk},
+    {L"set-registry", 1, &ScriptRunner::SetRegistry},
     {L"echo", 0, &ScriptRunner::Echo},
     {L"expect-msgbox", 1, &ScriptRunner::ExpectMessageBox},
     {L"expect-icon", 1, &ScriptRunner::ExpectIcon},
@@ -724,6 +731,14 @@ ScriptRunner::Outcome ScriptRunner::DeleteOnDisk(const ScriptStep& step) {
   return Outcome::kDone;
 }
 
+ScriptRunner::Outcome ScriptRunner::SetRegistry(const ScriptStep& step) {
+  const std::wstring& name = step.words[0];
+  const std::wstring text = TextAfterFirstWord(step);
+  if (!WriteSettingsValue(name, text)) Fail(L"could not write " + name);
+  Log().Line(L"  behind the client's back, " + name + L" is set to \"" + text + L"\"");
+  return Outcome::kDone;
+}
+
 ScriptRunner::Outcome ScriptRunner::Echo(const ScriptStep& step) {
   Log().Line(L"");
   Log().Line(L"== " + step.rest + L" ==");
@@ -790,8 +805,7 @@ ScriptRunner::Outcome ScriptRunner::ExpectCurrent(const ScriptStep& step) {
 
 ScriptRunner::Outcome ScriptRunner::ExpectRegistry(const ScriptStep& step) {
   const std::wstring& name = step.words[0];
-  const size_t textStart = step.rest.find_first_not_of(L" \t", name.size());
-  const std::wstring wanted = textStart == std::wstring::npos ? L"" : step.rest.substr(textStart);
+  const std::wstring wanted = TextAfterFirstWord(step);
   std::wstring value;
   if (!ReadSettingsValue(name, &value)) Fail(L"the settings key has no text value " + name);
   if (value != wanted) Fail(name + L" is \"" + value + L"\"");

@@ -72,6 +72,7 @@ class ScriptRunner {
   Outcome Wait(const ScriptStep& step);
   Outcome Capture(const ScriptStep& step);
   Outcome DeleteOnDisk(const ScriptStep& step);
+  Outcome SetRegistry(const ScriptStep& step);
   Outcome Echo(const ScriptStep& step);
   // Expectations: each one checks the state now, and a failed one ends the run.
   Outcome ExpectMessageBox(const ScriptStep& step);
