@@ -434,6 +434,13 @@ void ScriptRunner::ClientStarted() {
   }
 }
 
+void ScriptRunner::ClientClosed(int pluginsStayedLoaded) {
+  // A plug-in left in the process would keep what it knew: the next start would prove nothing.
+  if (startsAwaited_ > startsSeen_ && pluginsStayedLoaded > 0) {
+    Fail(std::to_wstring(pluginsStayedLoaded) + L" plug-in DLL(s) stayed loaded after the client closed");
+  }
+}
+
 bool ScriptRunner::WantsRestart() {
   if (startsAwaited_ > startsSeen_) return true;
   if (!closing_) {

@@ -30,6 +30,8 @@ class ScriptRunner {
 
   // Called once the client has started (the first time and after each restart).
   void ClientStarted();
+  // After the client has closed, with the number of plug-in DLLs still in the process.
+  void ClientClosed(int pluginsStayedLoaded);
   // After the client's message loop ended: start again for a `restart` step?
   bool WantsRestart();
   int ExitCode() const { return exitCode_; }
