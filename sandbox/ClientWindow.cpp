@@ -357,12 +357,7 @@ void ClientWindow::ShowPreview() {
     SetWindowTextW(preview_, L"");
     return;
   }
-  LVITEMW item = {};
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  ListView_GetItem(list_, &item);
-  const MailSummary& message = messages_[static_cast<size_t>(item.lParam)];
-  SetWindowTextW(preview_, store_.ReadMessageText(*folder, message.fileName).c_str());
+  SetWindowTextW(preview_, store_.ReadMessageText(*folder, MessageAtRow(row).fileName).c_str());
 }
 
 LRESULT ClientWindow::OnNotify(const NMHDR& header) {
@@ -471,7 +466,7 @@ void ClientWindow::OnCommand(int id) {
       return;
     case IDM_OPEN: {
       const int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
-      if (row >= 0) SetStatus(L"開く: " + messages_[static_cast<size_t>(row)].subject);
+      if (row >= 0) SetStatus(L"開く: " + MessageAtRow(row).subject);
       return;
     }
     default: {
@@ -523,15 +518,19 @@ std::string ClientWindow::CurrentMailboxId() const {
   return folder != nullptr ? folder->mailboxId : std::string();
 }
 
+const MailSummary& ClientWindow::MessageAtRow(int row) const {
+  LVITEMW item = {};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  ListView_GetItem(list_, &item);
+  return messages_[static_cast<size_t>(item.lParam)];
+}
+
 std::vector<std::wstring> ClientWindow::SelectedFileNames() const {
   std::vector<std::wstring> names;
   for (int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED); row >= 0;
        row = ListView_GetNextItem(list_, row, LVNI_SELECTED)) {
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    ListView_GetItem(list_, &item);
-    names.push_back(messages_[static_cast<size_t>(item.lParam)].fileName);
+    names.push_back(MessageAtRow(row).fileName);
   }
   return names;
 }
@@ -608,13 +607,9 @@ std::wstring ClientWindow::StatusText() const {
 }
 
 int ClientWindow::RowOfMessage(const std::wstring& fileName) const {
-  const int rows = ListView_GetItemCount(list_);
-  for (int row = 0; row < rows; ++row) {
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    ListView_GetItem(list_, &item);
-    if (messages_[static_cast<size_t>(item.lParam)].fileName == fileName) return row;
+  const std::vector<std::wstring> names = ListedFileNames();
+  for (size_t row = 0; row < names.size(); ++row) {
+    if (names[row] == fileName) return static_cast<int>(row);
   }
   return -1;
 }
@@ -622,12 +617,6 @@ int ClientWindow::RowOfMessage(const std::wstring& fileName) const {
 std::vector<std::wstring> ClientWindow::ListedFileNames() const {
   std::vector<std::wstring> names;
   const int rows = ListView_GetItemCount(list_);
-  for (int row = 0; row < rows; ++row) {
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    ListView_GetItem(list_, &item);
-    names.push_back(messages_[static_cast<size_t>(item.lParam)].fileName);
-  }
+  for (int row = 0; row < rows; ++row) names.push_back(MessageAtRow(row).fileName);
   return names;
 }

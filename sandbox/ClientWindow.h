@@ -65,6 +65,7 @@ class ClientWindow {
   void ShowPluginDialog();
   void DeleteSelectedToTrash();
   void MoveSelectedTo(const MailFolder& target);
+  const MailSummary& MessageAtRow(int row) const;
   std::vector<std::wstring> SelectedFileNames() const;
   const MailFolder* CurrentFolder() const;
 

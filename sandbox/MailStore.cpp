@@ -80,6 +80,15 @@ std::string ReadFileBytes(const std::wstring& path) {
 
 }  // namespace
 
+bool DeleteDirectoryTree(const std::wstring& directory) {
+  for (const DirectoryEntry& entry : ListDirectory(directory)) {
+    const std::wstring path = directory + L"\\" + entry.name;
+    if (entry.isDirectory) DeleteDirectoryTree(path);
+    else DeleteFileW(path.c_str());
+  }
+  return RemoveDirectoryW(directory.c_str()) != 0;
+}
+
 std::vector<std::wstring> MessageFileNames(const std::wstring& directory) {
   std::vector<std::wstring> names;
   for (const DirectoryEntry& entry : ListDirectory(directory)) {

@@ -69,5 +69,8 @@ class MailStore {
   std::vector<MailFolder> folders_;
 };
 
+// Removes a directory with everything in it; false when the directory is still there.
+bool DeleteDirectoryTree(const std::wstring& directory);
+
 // The .eml files of a directory, by name.
 std::vector<std::wstring> MessageFileNames(const std::wstring& directory);

@@ -294,22 +294,6 @@ void SendKeyCombination(WORD key, const std::vector<WORD>& modifiers) {
   SendInputs(inputs);
 }
 
-bool DeleteTree(const std::wstring& directory) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((directory + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring path = directory + L"\\" + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) DeleteTree(path);
-      else DeleteFileW(path.c_str());
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-  return RemoveDirectoryW(directory.c_str()) != 0;
-}
-
 std::wstring Joined(const std::vector<std::wstring>& words) {
   std::wstring text;
   for (const std::wstring& word : words) text += (text.empty() ? L"" : L" ") + word;
@@ -733,7 +717,7 @@ ScriptRunner::Outcome ScriptRunner::DeleteOnDisk(const ScriptStep& step) {
   std::wstring id = step.rest;
   if (!id.empty() && id.back() == L'\\') id.pop_back();
   const std::wstring directory = storeRoot_ + L"\\" + id;
-  if (!DeleteTree(directory)) Fail(L"could not delete " + directory);
+  if (!DeleteDirectoryTree(directory)) Fail(L"could not delete " + directory);
   Log().Line(L"  behind the client's back, " + directory + L" is deleted from the disk");
   return Outcome::kDone;
 }

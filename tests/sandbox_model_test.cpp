@@ -125,13 +125,13 @@ class ScratchStore : public ::testing::Test {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     root_ = std::wstring(temp) + L"sandbox-model-" + std::to_wstring(GetCurrentProcessId());
-    RemoveTree(root_);
+    DeleteDirectoryTree(root_);
     for (const wchar_t* directory : {L"", L"\\太郎", L"\\太郎\\受信箱", L"\\太郎\\受信箱\\プロジェクト",
                                      L"\\太郎\\アーカイブ", L"\\한국"}) {
       CreateDirectoryW((root_ + directory).c_str(), nullptr);
     }
   }
-  void TearDown() override { RemoveTree(root_); }
+  void TearDown() override { DeleteDirectoryTree(root_); }
 
   void Write(const std::wstring& path, const std::string& bytes) {
     HANDLE file = CreateFileW((root_ + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -148,21 +148,6 @@ class ScratchStore : public ::testing::Test {
     CloseHandle(file);
     return std::string(buffer, read);
   }
-  static void RemoveTree(const std::wstring& directory) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((directory + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(directory + L"\\" + name);
-        else DeleteFileW((directory + L"\\" + name).c_str());
-      } while (FindNextFileW(find, &data));
-      FindClose(find);
-    }
-    RemoveDirectoryW(directory.c_str());
-  }
-
   std::wstring root_;
 };
 
