@@ -6,9 +6,10 @@
 # the DLL into bin/ beside the programs that load it. Targets that load it depend on `zvarchive`.
 include(ExternalProject)
 
-# How the DLL's tree is configured; the reproducibility test configures a second one the same way.
+# How the DLL's tree is configured; the reproducibility test configures a second one the same way,
+# from a copy of the sources. The toolchain file is found relative to the source tree.
 set(ZVARCHIVE_DLL_CONFIGURE_ARGS
-  -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/i686-w64-mingw32-win32.cmake
+  -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32-win32.cmake
   -DCMAKE_BUILD_TYPE=MinSizeRel
   -DZVARCHIVE_DLL_ONLY=ON
 )
