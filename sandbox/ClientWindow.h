@@ -1,0 +1,87 @@
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "sandbox/MailStore.h"
+#include "sandbox/PluginHost.h"
+
+// The mail client's main window: folder tree on the left, message list and preview pane on the
+// right, status bar below. It shows the store and asks it to change; the plug-ins see it through
+// the host services, which forward to the one active window.
+class ClientWindow {
+ public:
+  ClientWindow(MailStore& store, PluginHost& plugins);
+  ~ClientWindow();
+  ClientWindow(const ClientWindow&) = delete;
+  ClientWindow& operator=(const ClientWindow&) = delete;
+
+  // The window whose services the host functions offer right now; null between runs.
+  static ClientWindow* Active();
+
+  HWND main() const { return main_; }
+  HWND tree() const { return tree_; }
+  HWND list() const { return list_; }
+  HWND preview() const { return preview_; }
+  PluginHost& plugins() { return plugins_; }
+  MailStore& store() { return store_; }
+
+  // Host services.
+  const std::string& CurrentFolderId() const { return currentFolderId_; }
+  std::string CurrentMailboxId() const;
+  bool SelectFolder(const std::string& folderId);
+  int MoveSelectedMessages(const std::string& folderId);
+  void SetStatus(const std::wstring& text);
+  std::wstring StatusText() const;
+
+  // What a user sees on the screen: the row showing a message, the tree item of a folder.
+  int RowOfMessage(const std::wstring& fileName) const;
+  std::vector<std::wstring> ListedFileNames() const;
+  HTREEITEM TreeItemOf(const std::string& folderId) const;
+
+  // The message loop hands every message here before dispatching it: key presses in the list
+  // go to the plug-ins, then to the client's own keys.
+  void PreTranslate(const MSG& message);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void CreateChildren();
+  void Layout();
+  void FillTree();
+  void ShowFolder(const std::string& folderId);
+  void FillList();
+  void ShowPreview();
+  LRESULT OnNotify(const NMHDR& header);
+  void OnContextMenu(HWND control, POINT at);
+  void OnCommand(int id);
+  void OnActivate(bool active);
+  void ShowListMenu(POINT at);
+  void ShowTreeMenu(POINT at);
+  void TrackMenu(HMENU menu, int menuType, POINT at);
+  void ShowPluginDialog();
+  void DeleteSelectedToTrash();
+  void MoveSelectedTo(const MailFolder& target);
+  std::vector<std::wstring> SelectedFileNames() const;
+  const MailFolder* CurrentFolder() const;
+
+  MailStore& store_;
+  PluginHost& plugins_;
+  HWND main_ = nullptr;
+  HWND tree_ = nullptr;
+  HWND list_ = nullptr;
+  HWND preview_ = nullptr;
+  HWND status_ = nullptr;
+  HFONT font_ = nullptr;
+  std::string currentFolderId_;
+  std::vector<MailSummary> messages_;  // of the current folder; list rows point into it
+  std::vector<HTREEITEM> treeItems_;   // parallel to store_.folders()
+  bool fillingTree_ = false;
+  HWND focusWhenInactive_ = nullptr;
+  // Alt went down and a mouse button was pressed before it came up: its release must not open
+  // the window menu, which would swallow the keys that follow.
+  bool altUsedWithMouse_ = false;
+};

@@ -1,0 +1,189 @@
+#include "sandbox/MailStore.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "sandbox/MailMessage.h"
+#include "sandbox/TextCodec.h"
+
+namespace {
+
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : handle_(handle) {}
+  ~FindHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+struct DirectoryEntry {
+  std::wstring name;
+  bool isDirectory;
+};
+
+std::vector<DirectoryEntry> ListDirectory(const std::wstring& directory) {
+  std::vector<DirectoryEntry> entries;
+  WIN32_FIND_DATAW data;
+  FindHandle find(FindFirstFileW((directory + L"\\*").c_str(), &data));
+  if (!find.valid()) return entries;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    entries.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileW(find.get(), &data));
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+// The folders a client shows first, in this order; the rest follow by name.
+int FolderRank(const std::wstring& name) {
+  static const wchar_t* const kFirst[] = {L"受信箱", L"送信済み", L"ごみ箱"};
+  for (int i = 0; i < 3; ++i) {
+    if (name == kFirst[i]) return i;
+  }
+  return 3;
+}
+
+bool EndsWithEml(const std::wstring& name) {
+  if (name.size() < 4) return false;
+  std::wstring tail = name.substr(name.size() - 4);
+  for (wchar_t& c : tail) c = static_cast<wchar_t>(towlower(c));
+  return tail == L".eml";
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+  std::unique_ptr<void, decltype(&CloseHandle)> file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
+      &CloseHandle);
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    file.release();
+    return std::string();
+  }
+  std::string bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    bytes.append(buffer, read);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<std::wstring> MessageFileNames(const std::wstring& directory) {
+  std::vector<std::wstring> names;
+  for (const DirectoryEntry& entry : ListDirectory(directory)) {
+    if (!entry.isDirectory && EndsWithEml(entry.name)) names.push_back(entry.name);
+  }
+  return names;
+}
+
+MailStore::MailStore(std::wstring root) : root_(std::move(root)) { Rescan(); }
+
+void MailStore::Rescan() {
+  folders_.clear();
+  for (const DirectoryEntry& entry : ListDirectory(root_)) {
+    if (!entry.isDirectory || !FitsAnsi(entry.name)) continue;
+    const std::string mailboxId = ToAnsi(entry.name) + "\\";
+    ScanFolder(root_ + L"\\" + entry.name, mailboxId, mailboxId, entry.name, 0);
+  }
+}
+
+void MailStore::ScanFolder(const std::wstring& directory, const std::string& id,
+                           const std::string& mailboxId, const std::wstring& displayName,
+                           int depth) {
+  folders_.push_back({id, mailboxId, displayName, directory, depth});
+  std::vector<DirectoryEntry> children;
+  for (const DirectoryEntry& entry : ListDirectory(directory)) {
+    if (entry.isDirectory && FitsAnsi(entry.name)) children.push_back(entry);
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [](const DirectoryEntry& a, const DirectoryEntry& b) {
+                     return FolderRank(a.name) < FolderRank(b.name);
+                   });
+  for (const DirectoryEntry& child : children) {
+    const std::string childId = depth == 0 ? id + ToAnsi(child.name) : id + "\\" + ToAnsi(child.name);
+    ScanFolder(directory + L"\\" + child.name, childId, mailboxId, child.name, depth + 1);
+  }
+}
+
+const MailFolder* MailStore::FindFolder(const std::string& id) const {
+  for (const MailFolder& folder : folders_) {
+    if (folder.id == id) return &folder;
+  }
+  return nullptr;
+}
+
+const MailFolder* MailStore::FindTopLevelFolder(const std::string& mailboxId,
+                                                const std::wstring& displayName) const {
+  for (const MailFolder& folder : folders_) {
+    if (folder.mailboxId == mailboxId && folder.depth == 1 && folder.displayName == displayName) {
+      return &folder;
+    }
+  }
+  return nullptr;
+}
+
+bool MailStore::ExistsOnDisk(const MailFolder& folder) const {
+  const DWORD attributes = GetFileAttributesW(folder.directory.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::vector<MailSummary> MailStore::ReadMessages(const MailFolder& folder) const {
+  std::vector<MailSummary> messages;
+  for (const std::wstring& name : MessageFileNames(folder.directory)) {
+    const MessageHeaders headers = ParseHeaders(ReadFileBytes(folder.directory + L"\\" + name), nullptr);
+    MailSummary summary{name, L"", L"", L""};
+    if (const std::string* subject = headers.Find("Subject")) summary.subject = DecodeHeaderValue(*subject);
+    if (const std::string* from = headers.Find("From")) {
+      summary.sender = SenderDisplayName(DecodeHeaderValue(*from));
+    }
+    if (const std::string* date = headers.Find("Date")) summary.date = FormatMailDate(*date);
+    messages.push_back(summary);
+  }
+  return messages;
+}
+
+std::wstring MailStore::ReadMessageText(const MailFolder& folder, const std::wstring& fileName) const {
+  std::string body;
+  const MessageHeaders headers = ParseHeaders(ReadFileBytes(folder.directory + L"\\" + fileName), &body);
+  std::wstring text;
+  for (const char* name : {"From", "To", "Subject", "Date"}) {
+    if (const std::string* value = headers.Find(name)) {
+      text += FromAnsi(name) + L": " + DecodeHeaderValue(*value) + L"\r\n";
+    }
+  }
+  text += L"\r\n";
+  // The preview is an edit control: every line break as CR LF.
+  for (wchar_t c : DecodeBody(headers, body)) {
+    if (c == L'\r') continue;
+    if (c == L'\n') text += L'\r';
+    text += c;
+  }
+  return text;
+}
+
+std::vector<MoveOutcome> MailStore::MoveMessages(const MailFolder& from,
+                                                 const std::vector<std::wstring>& fileNames,
+                                                 const MailFolder& to) const {
+  std::vector<MoveOutcome> outcomes;
+  for (const std::wstring& name : fileNames) {
+    const std::wstring source = from.directory + L"\\" + name;
+    const std::wstring target = to.directory + L"\\" + name;
+    // No MOVEFILE_REPLACE_EXISTING: a message already there is never overwritten, and no
+    // MOVEFILE_COPY_ALLOWED: a move is one rename or nothing.
+    const bool moved = MoveFileExW(source.c_str(), target.c_str(), 0) != 0;
+    outcomes.push_back({name, moved, moved ? 0ul : GetLastError()});
+  }
+  return outcomes;
+}

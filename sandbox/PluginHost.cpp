@@ -1,0 +1,196 @@
+#include "sandbox/PluginHost.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "sandbox/TextCodec.h"
+#include "sandbox/Transcript.h"
+
+namespace {
+
+constexpr const char* kCallbackNames[] = {
+    "ZVC_OnStart",       "ZVC_OnExit",          "ZVC_OnMenuInit",       "ZVC_OnOpenFolder",
+    "ZVC_OnOpenMail",    "ZVC_OnEveryMinute",   "ZVC_OnOpenCompose",    "ZVC_OnOutgoing",
+    "ZVC_OnKeyDispatch", "ZVC_OnRetrieve",      "ZVC_OnSend",           "ZVC_OnFinishRetrieve",
+    "ZVC_OnPlugInSetup", "ZVC_OnPlugInInfo",    "ZVC_OnDragDrop",       "ZVC_OnBeforeFilter2",
+};
+
+template <typename Function>
+void Resolve(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+std::wstring Hex(unsigned value) {
+  wchar_t text[16];
+  swprintf(text, 16, L"0x%02X", value);
+  return text;
+}
+
+std::vector<std::wstring> DllNames(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"\\*.dll").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(data.cFileName);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Field(const char* record, int index) {
+  const char* field = record + index * kPluginInfoFieldSize;
+  size_t length = 0;
+  while (length < kPluginInfoFieldSize && field[length] != '\0') ++length;  // never past its field
+  return std::string(field, length);
+}
+
+}  // namespace
+
+int KeyStateFor(bool alt, bool ctrl, bool shift) {
+  if (!alt && !ctrl && !shift) return kKeyStateAlone;
+  int state = 0xFF;
+  if (alt) state &= ~0x01;
+  if (ctrl) state &= ~0x02;
+  if (shift) state &= ~0x04;
+  return state;
+}
+
+PluginHost::~PluginHost() { ExitAndUnloadAll(); }
+
+std::vector<std::wstring> PluginHost::LoadAll(const std::wstring& folder) {
+  std::vector<std::wstring> problems;
+  for (const std::wstring& name : DllNames(folder)) {
+    const std::wstring path = folder + L"\\" + name;
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (module == nullptr) {
+      const DWORD error = GetLastError();
+      Log().Line(L"  " + name + L": not loaded (error " + std::to_wstring(error) + L")");
+      problems.push_back(name + L" を読み込めませんでした (エラー " + std::to_wstring(error) + L")");
+      continue;
+    }
+    LoadedPlugin plugin;
+    plugin.fileName = name;
+    plugin.module = module;
+    for (const char* callback : kCallbackNames) {
+      if (GetProcAddress(module, callback) != nullptr) ++plugin.callbackCount;
+    }
+    if (plugin.callbackCount == 0) {
+      FreeLibrary(module);
+      Log().Line(L"  " + name + L": no ZVC_ callback, not a plug-in; unloaded");
+      problems.push_back(name + L" はプラグインではありません");
+      continue;
+    }
+    Resolve(module, "ZVC_OnStart", plugin.onStart);
+    Resolve(module, "ZVC_OnExit", plugin.onExit);
+    Resolve(module, "ZVC_OnMenuInit", plugin.onMenuInit);
+    Resolve(module, "ZVC_OnKeyDispatch", plugin.onKeyDispatch);
+    Resolve(module, "ZVC_OnPlugInInfo", plugin.onPlugInInfo);
+    plugins_.push_back(plugin);
+    Log().Line(L"  " + name + L": loaded, " + std::to_wstring(plugin.callbackCount) +
+               L" of 16 callbacks exported");
+  }
+  return problems;
+}
+
+void PluginHost::StartAll() {
+  for (size_t i = 0; i < plugins_.size(); ++i) {
+    if (plugins_[i].onStart == nullptr) continue;
+    Log().Line(L"  ZVC_OnStart() -> " + plugins_[i].fileName);
+    Calling calling(*this, static_cast<int>(i));
+    plugins_[i].onStart();
+  }
+}
+
+void PluginHost::ExitAndUnloadAll() {
+  for (size_t i = 0; i < plugins_.size(); ++i) {
+    if (plugins_[i].onExit == nullptr) continue;
+    Log().Line(L"  ZVC_OnExit() -> " + plugins_[i].fileName);
+    Calling calling(*this, static_cast<int>(i));
+    plugins_[i].onExit();
+  }
+  commands_.clear();
+  for (const LoadedPlugin& plugin : plugins_) {
+    Log().Line(L"  FreeLibrary(" + plugin.fileName + L")");
+    FreeLibrary(plugin.module);
+  }
+  plugins_.clear();
+  handedTexts_.clear();
+}
+
+PluginInfo PluginHost::InfoOf(const LoadedPlugin& plugin) {
+  char record[kPluginInfoFieldSize * kPluginInfoFieldCount] = {};
+  if (plugin.onPlugInInfo != nullptr) {
+    Calling calling(*this, static_cast<int>(&plugin - plugins_.data()));
+    plugin.onPlugInInfo(record);
+  }
+  return PluginInfo{Field(record, 0), Field(record, 1), Field(record, 2), Field(record, 3)};
+}
+
+void PluginHost::MenuInit(HWND window, HMENU menu, int menuType) {
+  for (size_t i = 0; i < plugins_.size(); ++i) {
+    if (plugins_[i].onMenuInit == nullptr) continue;
+    Log().Line(L"  ZVC_OnMenuInit(menu type " + std::to_wstring(menuType) + L") -> " +
+               plugins_[i].fileName);
+    Calling calling(*this, static_cast<int>(i));
+    plugins_[i].onMenuInit(window, menu, menuType);
+  }
+}
+
+void PluginHost::KeyDispatch(HWND window, int keyCode, int keyState) {
+  for (size_t i = 0; i < plugins_.size(); ++i) {
+    if (plugins_[i].onKeyDispatch == nullptr) continue;
+    Log().Line(L"  ZVC_OnKeyDispatch(key " + Hex(static_cast<unsigned>(keyCode)) + L", state " +
+               Hex(static_cast<unsigned>(keyState)) + L") -> " + plugins_[i].fileName);
+    Calling calling(*this, static_cast<int>(i));
+    plugins_[i].onKeyDispatch(window, keyCode, keyState);
+  }
+}
+
+int PluginHost::Register(const char* description, int target, PluginCommand callback) {
+  // Identifiers of closed menus are free again; skip any still in use.
+  int id = nextCommandId_;
+  while (FindCommand(id) != nullptr) id = id == kLastCommandId ? kFirstCommandId : id + 1;
+  nextCommandId_ = id == kLastCommandId ? kFirstCommandId : id + 1;
+  commands_.push_back({id, description != nullptr ? description : "", target, callback, calling_,
+                       menuDepth_ > 0});
+  Log().Line(L"  ZVA_RegisterCommand(\"" + FromAnsi(commands_.back().description) + L"\", " +
+             std::to_wstring(target) + L") = " + std::to_wstring(id));
+  return id;
+}
+
+void PluginHost::BeginMenu() { ++menuDepth_; }
+
+void PluginHost::EndMenu() {
+  if (--menuDepth_ > 0) return;
+  commands_.erase(std::remove_if(commands_.begin(), commands_.end(),
+                                 [](const RegisteredCommand& command) { return command.forMenu; }),
+                  commands_.end());
+}
+
+const RegisteredCommand* PluginHost::FindCommand(int id) const {
+  for (const RegisteredCommand& command : commands_) {
+    if (command.id == id) return &command;
+  }
+  return nullptr;
+}
+
+void PluginHost::RunCommand(int id, HWND owner) {
+  const RegisteredCommand* found = FindCommand(id);
+  if (found == nullptr) return;
+  const RegisteredCommand command = *found;  // the callback may register more
+  const std::wstring pluginName =
+      command.plugin >= 0 ? plugins_[static_cast<size_t>(command.plugin)].fileName : L"?";
+  Log().Line(L"  command " + std::to_wstring(id) + L" \"" + FromAnsi(command.description) +
+             L"\" -> " + pluginName);
+  Calling calling(*this, command.plugin);
+  command.callback(owner, 0);
+}
+
+const char* PluginHost::Hand(const std::string& text) {
+  handedTexts_.push_back(text);
+  return handedTexts_.back().c_str();
+}
+
+void PluginHost::ReleaseHandedTexts() { handedTexts_.clear(); }

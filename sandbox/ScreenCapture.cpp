@@ -1,0 +1,82 @@
+#include "sandbox/ScreenCapture.h"
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+namespace {
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+
+BOOL CALLBACK PaintNow(HWND window, LPARAM) {
+  if (IsWindowVisible(window)) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  return TRUE;
+}
+
+class ScreenDc {
+ public:
+  ScreenDc() : dc_(GetDC(nullptr)) {}
+  ~ScreenDc() {
+    if (dc_ != nullptr) ReleaseDC(nullptr, dc_);
+  }
+  ScreenDc(const ScreenDc&) = delete;
+  ScreenDc& operator=(const ScreenDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+class GdiplusSession {
+ public:
+  GdiplusSession() {
+    GdiplusStartupInput input;
+    ok_ = GdiplusStartup(&token_, &input, nullptr) == Ok;
+  }
+  ~GdiplusSession() {
+    if (ok_) GdiplusShutdown(token_);
+  }
+  GdiplusSession(const GdiplusSession&) = delete;
+  GdiplusSession& operator=(const GdiplusSession&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  ULONG_PTR token_ = 0;
+  bool ok_ = false;
+};
+
+std::wstring SavePng(HBITMAP bitmap, const std::wstring& path) {
+  GdiplusSession session;
+  if (!session.ok()) return L"GDI+ did not start";
+  GpBitmap* image = nullptr;
+  if (GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image) != Ok) return L"GDI+ took no bitmap";
+  const GpStatus saved = GdipSaveImageToFile(image, path.c_str(), &kPngEncoder, nullptr);
+  GdipDisposeImage(image);
+  return saved == Ok ? std::wstring() : L"GDI+ could not write the file (status " + std::to_wstring(saved) + L")";
+}
+
+}  // namespace
+
+std::wstring CaptureScreenToPng(const std::wstring& path, int* width, int* height) {
+  EnumThreadWindows(GetCurrentThreadId(), PaintNow, 0);
+  GdiFlush();
+  *width = GetSystemMetrics(SM_CXSCREEN);
+  *height = GetSystemMetrics(SM_CYSCREEN);
+  ScreenDc screen;
+  if (screen.get() == nullptr) return L"no screen device context";
+  HDC memory = CreateCompatibleDC(screen.get());
+  HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), *width, *height);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  const BOOL copied = BitBlt(memory, 0, 0, *width, *height, screen.get(), 0, 0, SRCCOPY | CAPTUREBLT);
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  std::wstring problem = copied ? SavePng(bitmap, path) : L"BitBlt from the screen failed";
+  DeleteObject(bitmap);
+  return problem;
+}

@@ -1,0 +1,49 @@
+#include "sandbox/StoreReport.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "sandbox/MailStore.h"
+#include "sandbox/TextCodec.h"
+#include "sandbox/Transcript.h"
+
+const wchar_t kSettingsKeyPath[] = L"Software\\Ondrel\\Z2\\Settings";
+
+bool ReadSettingsValue(const std::wstring& name, std::wstring* value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  DWORD type = 0, size = 0;
+  bool found = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+               type == REG_SZ;
+  if (found) {
+    std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
+    found = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                             &size) == ERROR_SUCCESS;
+    *value = std::wstring(data.data(), size / sizeof(wchar_t));
+    while (!value->empty() && value->back() == L'\0') value->pop_back();
+  }
+  RegCloseKey(key);
+  return found;
+}
+
+void LogStoreState(const std::wstring& storeRoot, const std::wstring& title) {
+  Log().Line(L"");
+  Log().Line(L"---- " + title + L" ----");
+  const MailStore store(storeRoot);  // a fresh look at the disk, not the client's
+  for (const MailFolder& folder : store.folders()) {
+    const std::vector<MailSummary> messages = store.ReadMessages(folder);
+    Log().Line(FromAnsi(folder.id) + (messages.empty() ? L"  (empty)" : L""));
+    for (const MailSummary& message : messages) {
+      Log().Line(L"    " + message.fileName + L"  " + message.subject + L" | " + message.sender +
+                 L" | " + message.date);
+    }
+  }
+  std::wstring destinations;
+  Log().Line(ReadSettingsValue(L"ARCFolder", &destinations)
+                 ? L"registry ARCFolder = \"" + destinations + L"\""
+                 : L"registry ARCFolder: not set");
+  Log().Line(L"");
+}

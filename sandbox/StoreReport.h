@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+// Writes to the transcript every folder of the store as the disk has it now, with its messages,
+// and the plug-in's registry value.
+void LogStoreState(const std::wstring& storeRoot, const std::wstring& title);
+
+// The host's settings key below HKEY_CURRENT_USER, which the client creates and plug-ins use.
+extern const wchar_t kSettingsKeyPath[];
+// A REG_SZ value of the settings key; false when it is missing or of another type.
+bool ReadSettingsValue(const std::wstring& name, std::wstring* value);

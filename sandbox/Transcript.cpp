@@ -1,0 +1,49 @@
+#include "sandbox/Transcript.h"
+
+#include "sandbox/TextCodec.h"
+
+Transcript& Log() {
+  static Transcript transcript;
+  return transcript;
+}
+
+Transcript::Transcript() { InitializeCriticalSection(&lock_); }
+
+Transcript::~Transcript() {
+  if (ownsHandle_) CloseHandle(out_);
+  DeleteCriticalSection(&lock_);
+}
+
+bool Transcript::OpenFile(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  out_ = file;
+  ownsHandle_ = true;
+  console_ = false;
+  return true;
+}
+
+void Transcript::UseStandardOutput() {
+  out_ = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  console_ = out_ != nullptr && out_ != INVALID_HANDLE_VALUE && GetConsoleMode(out_, &mode);
+}
+
+void Transcript::Line(const std::wstring& text) { Write(text + L"\n"); }
+
+void Transcript::AnsiLine(const std::string& text) { Line(FromAnsi(text)); }
+
+void Transcript::Write(const std::wstring& text) {
+  EnterCriticalSection(&lock_);
+  if (out_ != nullptr && out_ != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    if (console_) {
+      WriteConsoleW(out_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    } else {
+      const std::string bytes = ToUtf8(text);
+      WriteFile(out_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+  }
+  LeaveCriticalSection(&lock_);
+}

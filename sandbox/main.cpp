@@ -1,0 +1,184 @@
+// The sandbox mail client: a window over a mail store on disk that loads plug-in DLLs as the
+// client does, and can play a script of user actions against itself.
+//   sandbox.exe [--store DIR] [--plugins DIR] [--script FILE] [--transcript FILE]
+//               [--scratch-registry]
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sandbox/ClientWindow.h"
+#include "sandbox/MailStore.h"
+#include "sandbox/PluginHost.h"
+#include "sandbox/ScriptRunner.h"
+#include "sandbox/StoreReport.h"
+#include "sandbox/TextCodec.h"
+#include "sandbox/Transcript.h"
+
+namespace {
+
+struct Options {
+  std::wstring store = L"store";
+  std::wstring plugins = L"plugins";
+  std::wstring script;
+  std::wstring transcript;
+  bool scratchRegistry = false;
+};
+
+bool ParseOptions(Options* options, std::wstring* error) {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  const struct {
+    const wchar_t* name;
+    std::wstring* value;
+  } kValued[] = {{L"--store", &options->store},
+                 {L"--plugins", &options->plugins},
+                 {L"--script", &options->script},
+                 {L"--transcript", &options->transcript}};
+  bool ok = true;
+  for (int i = 1; i < count && ok; ++i) {
+    const std::wstring argument = arguments[i];
+    if (argument == L"--scratch-registry") {
+      options->scratchRegistry = true;
+      continue;
+    }
+    ok = false;
+    for (const auto& option : kValued) {
+      if (argument == option.name && i + 1 < count) {
+        *option.value = WindowsPath(arguments[++i]);
+        ok = true;
+      }
+    }
+    if (!ok) *error = L"unknown or incomplete option: " + argument;
+  }
+  LocalFree(arguments);
+  return ok;
+}
+
+std::string ReadWholeFile(const std::wstring& path, bool* ok) {
+  std::string bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  *ok = file != INVALID_HANDLE_VALUE;
+  if (!*ok) return bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+  CloseHandle(file);
+  return bytes;
+}
+
+// HKEY_CURRENT_USER redirected, for this process, to a key of its own that goes at the end, so
+// that runs side by side and the person running them keep their own settings.
+class ScratchCurrentUser {
+ public:
+  ScratchCurrentUser()
+      : path_(L"Software\\SandboxScratch\\run-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(GetTickCount())) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+    RegOverridePredefKey(HKEY_CURRENT_USER, key_);
+  }
+  ~ScratchCurrentUser() {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    if (key_ != nullptr) RegCloseKey(key_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\SandboxScratch");  // only when no other run uses it
+  }
+  ScratchCurrentUser(const ScratchCurrentUser&) = delete;
+  ScratchCurrentUser& operator=(const ScratchCurrentUser&) = delete;
+
+ private:
+  std::wstring path_;
+  HKEY key_ = nullptr;
+};
+
+// The settings key is the client's: it makes it when it is missing, before any plug-in loads.
+void CreateSettingsKey() {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      &disposition) == ERROR_SUCCESS) {
+    if (disposition == REG_CREATED_NEW_KEY) {
+      Log().Line(L"  created the settings key HKEY_CURRENT_USER\\" + std::wstring(kSettingsKeyPath));
+    }
+    RegCloseKey(key);
+  }
+}
+
+// One run of the client, from start to close.
+void RunClient(MailStore& store, const Options& options, ScriptRunner* runner) {
+  Log().Line(L"");
+  Log().Line(L"== the client starts ==");
+  CreateSettingsKey();
+  store.Rescan();
+  PluginHost plugins;
+  ClientWindow client(store, plugins);
+  Log().Line(L"  loading the plug-ins in " + options.plugins + L":");
+  const std::vector<std::wstring> problems = plugins.LoadAll(options.plugins);
+  plugins.StartAll();
+  std::wstring status = L"プラグイン " + std::to_wstring(plugins.plugins().size()) + L" 個を読み込みました";
+  for (const std::wstring& problem : problems) status += L"。" + problem;
+  client.SetStatus(status);
+  if (runner != nullptr) runner->ClientStarted();
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    plugins.ReleaseHandedTexts();  // no plug-in code runs between two messages
+    if (client.main() != nullptr) client.PreTranslate(message);
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  Log().Line(L"== the client has closed ==");
+}
+
+}  // namespace
+
+int main() {
+  Options options;
+  std::wstring error;
+  if (!ParseOptions(&options, &error)) {
+    Log().UseStandardOutput();
+    Log().Line(error);
+    Log().Line(L"usage: sandbox.exe [--store DIR] [--plugins DIR] [--script FILE] [--transcript FILE] "
+               L"[--scratch-registry]");
+    return 2;
+  }
+  if (options.transcript.empty()) Log().UseStandardOutput();
+  else if (!Log().OpenFile(options.transcript)) return 2;
+
+  std::unique_ptr<ScriptRunner> runner;
+  if (!options.script.empty()) {
+    bool read = false;
+    const std::string text = ReadWholeFile(options.script, &read);
+    std::vector<ScriptStep> steps;
+    if (!read) error = L"cannot read the script " + options.script;
+    else ScriptRunner::Parse(text, &steps, &error);
+    if (!error.empty()) {
+      Log().Line(L"FAILED: " + error);
+      return 2;
+    }
+    runner = std::make_unique<ScriptRunner>(std::move(steps), options.store);
+  }
+
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  std::unique_ptr<ScratchCurrentUser> scratch;
+  if (options.scratchRegistry) scratch = std::make_unique<ScratchCurrentUser>();
+
+  Log().Line(L"sandbox mail client");
+  Log().Line(L"  mail store: " + options.store);
+  if (runner != nullptr) Log().Line(L"  script: " + options.script);
+  LogStoreState(options.store, L"the store on disk, before");
+
+  MailStore store(options.store);
+  do {
+    RunClient(store, options, runner.get());
+  } while (runner != nullptr && runner->WantsRestart());
+
+  LogStoreState(options.store, L"the store on disk, after");
+  const int exitCode = runner != nullptr ? runner->ExitCode() : 0;
+  if (runner != nullptr) Log().Line(exitCode == 0 ? L"PASSED: every expectation was met" : L"FAILED");
+  return exitCode;
+}
