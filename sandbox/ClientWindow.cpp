@@ -540,11 +540,11 @@ int ClientWindow::MoveSelectedMessages(const std::string& folderId) {
   const MailFolder* target = store_.FindFolder(folderId);
   if (target == nullptr || !store_.ExistsOnDisk(*target)) {
     Log().Line(L"  no folder " + FromAnsi(folderId) + L" on disk: nothing moved");
-    SetStatus(L"フォルダー " + FromAnsi(folderId) + L" が見つかりません");
     if (target != nullptr) {
       store_.Rescan();  // it went behind our back: show the tree as the disk has it
       FillTree();
     }
+    SetStatus(L"フォルダー " + FromAnsi(folderId) + L" が見つかりません");
     return 0;
   }
   MoveSelectedTo(*target);

@@ -103,7 +103,7 @@ void PluginHost::StartAll() {
   }
 }
 
-void PluginHost::ExitAndUnloadAll() {
+int PluginHost::ExitAndUnloadAll() {
   for (size_t i = 0; i < plugins_.size(); ++i) {
     if (plugins_[i].onExit == nullptr) continue;
     Log().Line(L"  ZVC_OnExit() -> " + plugins_[i].fileName);
@@ -111,12 +111,21 @@ void PluginHost::ExitAndUnloadAll() {
     plugins_[i].onExit();
   }
   commands_.clear();
+  int stayed = 0;
   for (const LoadedPlugin& plugin : plugins_) {
-    Log().Line(L"  FreeLibrary(" + plugin.fileName + L")");
     FreeLibrary(plugin.module);
+    // Gone from the process, so a new start loads it afresh and reads the registry again.
+    HMODULE left = nullptr;
+    const bool stays = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                          reinterpret_cast<LPCWSTR>(plugin.onStart), &left);
+    Log().Line(L"  FreeLibrary(" + plugin.fileName + L"): " + (stays ? L"still loaded" : L"unloaded"));
+    if (stays) ++stayed;
   }
   plugins_.clear();
   handedTexts_.clear();
+  stayedLoaded_ = stayed;
+  return stayed;
 }
 
 PluginInfo PluginHost::InfoOf(const LoadedPlugin& plugin) {

@@ -51,8 +51,9 @@ class PluginHost {
   // DLL that did not load (its library entry refused, or it is no plug-in).
   std::vector<std::wstring> LoadAll(const std::wstring& folder);
   void StartAll();
-  // ZVC_OnExit for each, then FreeLibrary for each.
-  void ExitAndUnloadAll();
+  // ZVC_OnExit for each, then FreeLibrary for each; returns how many stayed in the process.
+  int ExitAndUnloadAll();
+  int stayedLoaded() const { return stayedLoaded_; }
 
   const std::vector<LoadedPlugin>& plugins() const { return plugins_; }
   PluginInfo InfoOf(const LoadedPlugin& plugin);
@@ -92,6 +93,7 @@ class PluginHost {
   int calling_ = -1;
   int menuDepth_ = 0;
   int nextCommandId_ = kFirstCommandId;
+  int stayedLoaded_ = 0;
 
  public:
   // Identifiers handed to plug-in commands; the client's own menu items stay below.

@@ -73,7 +73,7 @@ std::wstring CaptureScreenToPng(const std::wstring& path, int* width, int* heigh
   HDC memory = CreateCompatibleDC(screen.get());
   HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), *width, *height);
   HGDIOBJ previous = SelectObject(memory, bitmap);
-  const BOOL copied = BitBlt(memory, 0, 0, *width, *height, screen.get(), 0, 0, SRCCOPY | CAPTUREBLT);
+  const BOOL copied = BitBlt(memory, 0, 0, *width, *height, screen.get(), 0, 0, SRCCOPY);
   SelectObject(memory, previous);
   DeleteDC(memory);
   std::wstring problem = copied ? SavePng(bitmap, path) : L"BitBlt from the screen failed";

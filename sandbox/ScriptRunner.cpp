@@ -48,6 +48,22 @@ HWND OpenWindowOfClass(const wchar_t* className) {
   return search.found;
 }
 
+BOOL CALLBACK FindHiddenDialog(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (lstrcmpW(name, L"#32770") != 0 || IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// A dialog box is shown only once its modal loop first finds the queue empty, and a timer can
+// come before that; a dialog of this thread that exists but is hidden is about to show or go.
+bool DialogAboutToShowOrGo() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindHiddenDialog, reinterpret_cast<LPARAM>(&found));
+  return found != nullptr;
+}
+
 HWND OpenMenuWindow() { return OpenWindowOfClass(L"#32768"); }
 HWND OpenDialog() { return OpenWindowOfClass(L"#32770"); }
 bool IsMessageBox(HWND dialog) { return GetDlgItem(dialog, kMessageBoxTextId) != nullptr; }
@@ -302,6 +318,12 @@ std::wstring Joined(const std::vector<std::wstring>& words) {
 
 std::string FolderId(const std::wstring& scriptText) { return ToAnsi(scriptText); }
 
+// "NAME TEXT...": the text, spaces and all; empty when there is none.
+std::wstring TextAfterFirstWord(const ScriptStep& step) {
+  const size_t start = step.rest.find_first_not_of(L" \t", step.words[0].size());
+  return start == std::wstring::npos ? std::wstring() : step.rest.substr(start);
+}
+
 }  // namespace
 
 // ---- The language ----------------------------------------------------------------------------------
@@ -320,6 +342,7 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {L"wait", 1, &ScriptRunner::Wait},
     {L"capture", 1, &ScriptRunner::Capture},
     {L"delete-on-disk", 1, &ScriptRunner::DeleteOnDisk},
+    {L"set-registry", 1, &ScriptRunner::SetRegistry},
     {L"echo", 0, &ScriptRunner::Echo},
     {L"expect-msgbox", 1, &ScriptRunner::ExpectMessageBox},
     {L"expect-icon", 1, &ScriptRunner::ExpectIcon},
@@ -411,6 +434,13 @@ void ScriptRunner::ClientStarted() {
   }
 }
 
+void ScriptRunner::ClientClosed(int pluginsStayedLoaded) {
+  // A plug-in left in the process would keep what it knew: the next start would prove nothing.
+  if (startsAwaited_ > startsSeen_ && pluginsStayedLoaded > 0) {
+    Fail(std::to_wstring(pluginsStayedLoaded) + L" plug-in DLL(s) stayed loaded after the client closed");
+  }
+}
+
 bool ScriptRunner::WantsRestart() {
   if (startsAwaited_ > startsSeen_) return true;
   if (!closing_) {
@@ -442,15 +472,15 @@ DWORD WINAPI ScriptRunner::Watchdog(LPVOID runner) {
 void ScriptRunner::Tick() {
   if (busy_ || closing_) return;
   busy_ = true;
-  NoteOpenWindows();
   while (Ready()) {
+    NoteOpenWindows();
     if (next_ >= steps_.size()) {
       Finish();
       break;
     }
     const ScriptStep& step = steps_[next_++];
     currentLine_ = step.line;
-    Log().Line(L"> " + step.text);
+    if (step.verb != L"echo") Log().Line(L"> " + step.text);
     if ((this->*FindVerb(step.verb)->handler)(step) != Outcome::kDone) break;
   }
   busy_ = false;
@@ -458,6 +488,7 @@ void ScriptRunner::Tick() {
 
 bool ScriptRunner::Ready() {
   if (startsSeen_ < startsAwaited_ || ClientWindow::Active() == nullptr) return false;
+  if (DialogAboutToShowOrGo()) return false;
   if (waiting_) {
     if (GetTickCount() - waitStart_ < waitLength_) return false;
     waiting_ = false;
@@ -505,9 +536,25 @@ void ScriptRunner::RequireNothingOpen(const wchar_t* action) {
 
 void ScriptRunner::Finish() {
   RequireNothingOpen(L"end the script");
-  Log().Line(L"> (the script has ended: Alt+F4 closes the client)");
+  Log().Line(L"> (the script has ended: a click on the close button closes the client)");
   closing_ = true;
-  SendKeyCombination(VK_F4, {VK_MENU});
+  ClickCloseButton();
+}
+
+// The user's way out that works whichever pane has the focus (Wine's tree view keeps Alt+F4 to
+// itself).
+void ScriptRunner::ClickCloseButton() {
+  HWND main = ClientWindow::Active()->main();
+  RECT window = {};
+  GetWindowRect(main, &window);
+  const int y = window.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  for (int x = window.right - 1; x > window.left; x -= 2) {
+    if (SendMessageW(main, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+      Click(POINT{x - GetSystemMetrics(SM_CXSIZE) / 4, y}, kLeftButton, 1, 0);
+      return;
+    }
+  }
+  Fail(L"the main window shows no close button");
 }
 
 void ScriptRunner::Click(POINT screen, int button, int clicks, WORD modifier) {
@@ -660,9 +707,9 @@ ScriptRunner::Outcome ScriptRunner::AnswerDialog(const ScriptStep& step) {
 
 ScriptRunner::Outcome ScriptRunner::Restart(const ScriptStep&) {
   RequireNothingOpen(L"close the client");
-  Log().Line(L"  Alt+F4 closes the client; then it starts again");
+  Log().Line(L"  a click on the close button closes the client; then it starts again");
   startsAwaited_ = startsSeen_ + 1;
-  SendKeyCombination(VK_F4, {VK_MENU});
+  ClickCloseButton();
   return Outcome::kWaiting;
 }
 
@@ -688,6 +735,14 @@ ScriptRunner::Outcome ScriptRunner::DeleteOnDisk(const ScriptStep& step) {
   const std::wstring directory = storeRoot_ + L"\\" + id;
   if (!DeleteTree(directory)) Fail(L"could not delete " + directory);
   Log().Line(L"  behind the client's back, " + directory + L" is deleted from the disk");
+  return Outcome::kDone;
+}
+
+ScriptRunner::Outcome ScriptRunner::SetRegistry(const ScriptStep& step) {
+  const std::wstring& name = step.words[0];
+  const std::wstring text = TextAfterFirstWord(step);
+  if (!WriteSettingsValue(name, text)) Fail(L"could not write " + name);
+  Log().Line(L"  behind the client's back, " + name + L" is set to \"" + text + L"\"");
   return Outcome::kDone;
 }
 
@@ -757,8 +812,7 @@ ScriptRunner::Outcome ScriptRunner::ExpectCurrent(const ScriptStep& step) {
 
 ScriptRunner::Outcome ScriptRunner::ExpectRegistry(const ScriptStep& step) {
   const std::wstring& name = step.words[0];
-  const size_t textStart = step.rest.find_first_not_of(L" \t", name.size());
-  const std::wstring wanted = textStart == std::wstring::npos ? L"" : step.rest.substr(textStart);
+  const std::wstring wanted = TextAfterFirstWord(step);
   std::wstring value;
   if (!ReadSettingsValue(name, &value)) Fail(L"the settings key has no text value " + name);
   if (value != wanted) Fail(name + L" is \"" + value + L"\"");

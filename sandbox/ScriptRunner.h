@@ -30,6 +30,8 @@ class ScriptRunner {
 
   // Called once the client has started (the first time and after each restart).
   void ClientStarted();
+  // After the client has closed, with the number of plug-in DLLs still in the process.
+  void ClientClosed(int pluginsStayedLoaded);
   // After the client's message loop ended: start again for a `restart` step?
   bool WantsRestart();
   int ExitCode() const { return exitCode_; }
@@ -45,6 +47,7 @@ class ScriptRunner {
   void NoteOpenWindows();
   void RequireNothingOpen(const wchar_t* action);
   void Finish();
+  void ClickCloseButton();
 
   // Every verb of the language, its handler, and how many words it needs at least.
   using Handler = Outcome (ScriptRunner::*)(const ScriptStep& step);
@@ -71,6 +74,7 @@ class ScriptRunner {
   Outcome Wait(const ScriptStep& step);
   Outcome Capture(const ScriptStep& step);
   Outcome DeleteOnDisk(const ScriptStep& step);
+  Outcome SetRegistry(const ScriptStep& step);
   Outcome Echo(const ScriptStep& step);
   // Expectations: each one checks the state now, and a failed one ends the run.
   Outcome ExpectMessageBox(const ScriptStep& step);

@@ -29,6 +29,17 @@ bool ReadSettingsValue(const std::wstring& name, std::wstring* value) {
   return found;
 }
 
+bool WriteSettingsValue(const std::wstring& name, const std::wstring& value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  const bool written = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return written;
+}
+
 void LogStoreState(const std::wstring& storeRoot, const std::wstring& title) {
   Log().Line(L"");
   Log().Line(L"---- " + title + L" ----");

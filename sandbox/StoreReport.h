@@ -9,3 +9,4 @@ void LogStoreState(const std::wstring& storeRoot, const std::wstring& title);
 extern const wchar_t kSettingsKeyPath[];
 // A REG_SZ value of the settings key; false when it is missing or of another type.
 bool ReadSettingsValue(const std::wstring& name, std::wstring* value);
+bool WriteSettingsValue(const std::wstring& name, const std::wstring& value);

@@ -131,6 +131,7 @@ void RunClient(MailStore& store, const Options& options, ScriptRunner* runner) {
     DispatchMessageW(&message);
   }
   Log().Line(L"== the client has closed ==");
+  if (runner != nullptr) runner->ClientClosed(plugins.stayedLoaded());
 }
 
 }  // namespace
