@@ -136,6 +136,10 @@ INT_PTR CALLBACK PluginDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
                    texts[3] + L"\", \"" + texts[4] + L"\"");
         ++row;
       }
+      // Wide enough for what the plug-ins say about themselves, however long.
+      for (int column = 0; column < 5; ++column) {
+        ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE_USEHEADER);
+      }
       return TRUE;
     }
     case WM_COMMAND:

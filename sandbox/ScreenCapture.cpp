@@ -66,6 +66,8 @@ std::wstring SavePng(HBITMAP bitmap, const std::wstring& path) {
 std::wstring CaptureScreenToPng(const std::wstring& path, int* width, int* height) {
   EnumThreadWindows(GetCurrentThreadId(), PaintNow, 0);
   GdiFlush();
+  // An X server shows a repaint a little later; copying at once caught boxes half drawn.
+  for (int i = 0; i < 4; ++i) MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_PAINT);
   *width = GetSystemMetrics(SM_CXSCREEN);
   *height = GetSystemMetrics(SM_CYSCREEN);
   ScreenDc screen;

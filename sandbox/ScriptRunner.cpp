@@ -541,18 +541,41 @@ void ScriptRunner::ClickCloseButton() {
   Fail(L"the main window shows no close button");
 }
 
-void ScriptRunner::Click(POINT screen, int button, int clicks, WORD modifier) {
-  // Two clicks close together in place and time make a double-click; keep separate clicks apart.
-  if (std::abs(screen.x - lastClick_.x) <= 4 && std::abs(screen.y - lastClick_.y) <= 4) screen.x += 8;
-  lastClick_ = screen;
+namespace {
+
+// A button sent together with the move can land where the pointer was before under an X server,
+// so the button waits until the pointer is seen to rest on its target.
+void MovePointerTo(POINT screen) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  std::vector<INPUT> inputs;
   INPUT move = {};
   move.type = INPUT_MOUSE;
   move.mi.dx = (screen.x * 65536 + width - 1) / width;
   move.mi.dy = (screen.y * 65536 + height - 1) / height;
   move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  inputs.push_back(move);
+  SendInput(1, &move, sizeof(INPUT));
+  constexpr int kSightingsNeeded = 5, kMostTries = 100;
+  int sightings = 0;
+  for (int tries = 0; tries < kMostTries && sightings < kSightingsNeeded; ++tries) {
+    POINT now = {};
+    GetCursorPos(&now);
+    if (std::abs(now.x - screen.x) <= 1 && std::abs(now.y - screen.y) <= 1) {
+      ++sightings;
+    } else {
+      sightings = 0;
+      SendInput(1, &move, sizeof(INPUT));
+    }
+    if (sightings < kSightingsNeeded) Sleep(10);
+  }
+}
+
+}  // namespace
+
+void ScriptRunner::Click(POINT screen, int button, int clicks, WORD modifier) {
+  // Two clicks close together in place and time make a double-click; keep separate clicks apart.
+  if (std::abs(screen.x - lastClick_.x) <= 4 && std::abs(screen.y - lastClick_.y) <= 4) screen.x += 8;
+  lastClick_ = screen;
+  MovePointerTo(screen);
+  std::vector<INPUT> inputs;
   if (modifier != 0) inputs.push_back(KeyInput(modifier, false));
   for (int i = 0; i < clicks; ++i) {
     INPUT press = {};
