@@ -45,16 +45,23 @@ MessageBoxCatcher::~MessageBoxCatcher() {
 }
 
 LRESULT CALLBACK MessageBoxCatcher::HookProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE && activeCatcher != nullptr) {
+  if (activeCatcher != nullptr) {
     HWND window = reinterpret_cast<HWND>(wParam);
-    if (IsDialog(window) && GetDlgItem(window, kMessageBoxTextId) != nullptr) {
+    // A box loses and regains activation when another test process's window comes and goes;
+    // it is still one box.
+    if (code == HCBT_ACTIVATE && window != activeCatcher->shownBox_ && IsDialog(window) &&
+        GetDlgItem(window, kMessageBoxTextId) != nullptr) {
       activeCatcher->Catch(window);
+    }
+    if (code == HCBT_DESTROYWND && window == activeCatcher->shownBox_) {
+      activeCatcher->shownBox_ = nullptr;
     }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 void MessageBoxCatcher::Catch(HWND box) {
+  shownBox_ = box;
   CaughtMessageBox caught;
   caught.owner = GetWindow(box, GW_OWNER);
   caught.caption = WindowText(box);

@@ -32,5 +32,6 @@ class MessageBoxCatcher {
   void Catch(HWND box);
 
   HHOOK hook_;
+  HWND shownBox_ = nullptr;  // caught and not yet destroyed
   std::vector<CaughtMessageBox> boxes_;
 };
