@@ -6,6 +6,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -35,6 +36,7 @@ struct KeyLedger {
   // Run inside the DLL's next registry call of that kind, just before the real call.
   std::function<void()> beforeWrite;
   std::function<void()> beforeDataRead;
+  LSTATUS lastDataRead = ERROR_SUCCESS;
 };
 
 KeyLedger ledger;
@@ -72,7 +74,9 @@ LSTATUS WINAPI InterceptedSet(HKEY key, LPCWSTR name, DWORD reserved, DWORD type
 LSTATUS WINAPI InterceptedQuery(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
                                 LPDWORD size) {
   if (data != nullptr && ledger.beforeDataRead) std::exchange(ledger.beforeDataRead, nullptr)();
-  return RegQueryValueExW(key, name, reserved, type, data, size);
+  const LSTATUS status = RegQueryValueExW(key, name, reserved, type, data, size);
+  if (data != nullptr) ledger.lastDataRead = status;
+  return status;
 }
 
 struct Redirection {
@@ -304,6 +308,9 @@ TEST_F(RegistryHandleBalance, EveryOpenedKeyIsClosedOnEveryPath) {
       }
       Export<StartFunction>("ZVC_OnStart")();
       EXPECT_FALSE(ledger.beforeDataRead) << "the read was reached";
+      if (scenario.then == Then::kValueGrowsBeforeItIsRead) {
+        EXPECT_EQ(ERROR_MORE_DATA, ledger.lastDataRead) << "the read failed";
+      }
       Run(scenario.then);
       EXPECT_FALSE(ledger.beforeWrite) << "the write was reached";
       ASSERT_NO_FATAL_FAILURE(Unload());
@@ -312,6 +319,8 @@ TEST_F(RegistryHandleBalance, EveryOpenedKeyIsClosedOnEveryPath) {
         SetKeyAccess(kFullAccess);
       }
     }
+    std::printf("%-45s %d opened, %d closed, %d refused\n", scenario.name, ledger.opens,
+                ledger.closes, ledger.openAttempts - ledger.opens);
     EXPECT_GE(ledger.openAttempts, scenario.openAttempts) << "the hook saw the DLL's opens";
     EXPECT_EQ(scenario.opens, ledger.opens);
     EXPECT_EQ(ledger.opens, ledger.closes);
