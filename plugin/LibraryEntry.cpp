@@ -5,6 +5,12 @@
 
 #include "plugin/PluginState.h"
 
+// Frees what the C++ runtime allocated for itself: the block kept for exceptions thrown when
+// memory runs out.
+namespace __gnu_cxx {
+void __freeres();
+}  // namespace __gnu_cxx
+
 namespace {
 
 BOOL Attach() noexcept {
@@ -24,6 +30,10 @@ void Detach(bool processIsTerminating) noexcept {
   // On FreeLibrary the list window may outlive our code; at process exit no window is touched.
   if (!processIsTerminating) RemoveListWindowProc(plugin.list, ListWindowProc);
   plugin.settings.reset();
+  // A host that loads us again would lose the runtime's block at every unload. At process exit
+  // it goes with the process, and freeing it could wait for the heap lock of a thread that
+  // Windows has already ended.
+  if (!processIsTerminating) __gnu_cxx::__freeres();
 }
 
 }  // namespace
