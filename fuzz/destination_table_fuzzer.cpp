@@ -95,7 +95,7 @@ void Check(bool holds, const char* property, const std::string& detail = std::st
   if (!holds) Fail(property, detail);
 }
 
-void CheckLoadedEntries(const ArchiveDestinationTable& table, const std::string& text) {
+void CheckLoadedEntries(const ArchiveDestinationTable& table, const Entries& expected) {
   for (const auto& entry : table.Entries()) {
     Check(!entry.second.empty(), "a loaded entry has a folder", entry.first);
     Check(entry.first == table.MailboxKeyOf(entry.second), "the key is the folder's mailbox key",
@@ -104,7 +104,7 @@ void CheckLoadedEntries(const ArchiveDestinationTable& table, const std::string&
           entry.second);
     Check(entry.second.find('/') == std::string::npos, "no folder holds a slash", entry.second);
   }
-  Check(table.Entries() == ExpectedEntries(text), "every item is kept under its key, the last wins");
+  Check(table.Entries() == expected, "every item is kept under its key, the last wins");
 }
 
 // The first bytes name a mailbox that is looked up before saving, so that empty entries, which
@@ -116,12 +116,25 @@ std::string LookedUpMailbox(const std::string& text) {
 
 }  // namespace
 
+// An input is a stored text, optionally followed by a NUL and a second text that is loaded on
+// top of the first, as a second start-up in one load does.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const size_t nul = input.find('\0');
+  const std::string text = input.substr(0, nul);
 
   ArchiveDestinationTable loaded(IsCp932LeadByte);
   loaded.LoadFromText(text);
-  CheckLoadedEntries(loaded, text);
+  Entries expected = ExpectedEntries(text);
+  CheckLoadedEntries(loaded, expected);
+  loaded.LoadFromText(std::nullopt);
+  Check(loaded.Entries() == expected, "no text changes nothing");
+  if (nul != std::string::npos) {
+    const std::string later = input.substr(nul + 1);
+    loaded.LoadFromText(later);
+    for (const auto& entry : ExpectedEntries(later)) expected[entry.first] = entry.second;
+    CheckLoadedEntries(loaded, expected);
+  }
 
   // Looking up a mailbox adds at most one empty entry and changes no folder.
   const Entries beforeLookup = loaded.Entries();
@@ -136,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string saved = loaded.ToText();
   ArchiveDestinationTable reloaded(IsCp932LeadByte);
   reloaded.LoadFromText(saved);
-  CheckLoadedEntries(reloaded, saved);
+  CheckLoadedEntries(reloaded, ExpectedEntries(saved));
   Check(reloaded.Entries() == beforeLookup, "every folder survives saving and loading");
 
   // After the first normalisation the text form is a fixed point.

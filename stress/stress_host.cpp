@@ -37,6 +37,7 @@ constexpr size_t kLargeTableBytes = 16 * 1024;
 using Entries = std::map<std::string, std::string>;
 using StartFunction = int(WINAPI*)();
 using MenuInitFunction = int(WINAPI*)(HWND, HMENU, int);
+using KeyDispatchFunction = int(WINAPI*)(HWND, int, int);
 
 // ---- The model: what the stored value means ------------------------------------------------------
 
@@ -376,6 +377,9 @@ struct Figures {
   // The DLL's message boxes, seen at its import of MessageBoxA.
   long confirmations = 0;
   long notSavedWarnings = 0;
+  long otherWarnings = 0;
+  long destinationsLookedUp = 0;
+  long destinationsNotFound = 0;
 };
 
 Figures figures;
@@ -396,8 +400,11 @@ void PrintFigures(double seconds) {
   std::printf("stored items lost:             %ld\n", figures.lostItems);
   std::printf("items saved that were not there: %ld\n", figures.unexpectedItems);
   std::printf("saved text not as expected:    %ld\n", figures.textNotAsExpected);
-  std::printf("message boxes:                 %ld confirmations, %ld not-saved warnings\n",
-              figures.confirmations, figures.notSavedWarnings);
+  std::printf("stored destinations not found: %ld of %ld looked up by their mailbox\n",
+              figures.destinationsNotFound, figures.destinationsLookedUp);
+  std::printf("message boxes:                 %ld confirmations, %ld not-saved warnings, %ld other "
+              "warnings\n",
+              figures.confirmations, figures.notSavedWarnings, figures.otherWarnings);
   std::printf("not faults: %ld items read, %ld replaced by a later item with the same key,\n"
               "  %ld without a backslash (kept under their whole text), %ld values with\n"
               "  characters code page 932 cannot hold (converted lossy by design), %ld values\n"
@@ -427,9 +434,10 @@ void OnAbort(int) {
 }
 
 int WINAPI CountedMessageBox(HWND, LPCSTR text, LPCSTR, UINT flags) {
-  if ((flags & MB_ICONMASK) == MB_ICONWARNING ||
-      (text != nullptr && std::strstr(text, "保存できませんでした") != nullptr)) {
+  if (text != nullptr && std::strstr(text, "保存できませんでした") != nullptr) {
     ++figures.notSavedWarnings;
+  } else if ((flags & MB_ICONMASK) == MB_ICONWARNING) {
+    ++figures.otherWarnings;
   } else {
     ++figures.confirmations;
   }
@@ -482,7 +490,9 @@ class Stress {
         reinterpret_cast<void*>(GetProcAddress(module_, "ZVC_OnStart")));
     menuInit_ = reinterpret_cast<MenuInitFunction>(
         reinterpret_cast<void*>(GetProcAddress(module_, "ZVC_OnMenuInit")));
-    return start_ != nullptr && menuInit_ != nullptr;
+    keyDispatch_ = reinterpret_cast<KeyDispatchFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module_, "ZVC_OnKeyDispatch")));
+    return start_ != nullptr && menuInit_ != nullptr && keyDispatch_ != nullptr;
   }
 
   void Unload() {
@@ -544,6 +554,7 @@ class Stress {
     // A value without data is rewritten to the terminator alone at start-up.
     ExpectStartUp(stored);
     Guarded([&] { start_(); });
+    OpenSomeArchiveFolder();
 
     const std::string mailbox = Cp932(MailboxFor());
     const std::string folder = mailbox + Cp932(maker_.Name(10));
@@ -555,14 +566,35 @@ class Stress {
     Judge(saved, mailbox, folder);
   }
 
+  // A loaded destination must be found under the mailbox the host names: the digit key 2 in the
+  // message list opens it.
+  void OpenSomeArchiveFolder() {
+    const auto entry = SomeExpectedEntry();
+    if (entry == expected_.end() || !IsMailbox(entry->first)) return;
+    TestHost& host = TestHost::Instance();
+    host.currentMailbox = entry->first;
+    host.currentFolder = "elsewhere";
+    SetFocus(windows_.messageList());
+    Guarded([&] { keyDispatch_(windows_.main(), '2', 0x20); });
+    ++figures.destinationsLookedUp;
+    if (host.currentFolder != entry->second) ++figures.destinationsNotFound;
+  }
+
   // Mostly a mailbox already in the table, so that setting replaces an entry.
   std::wstring MailboxFor() {
-    if (!expected_.empty() && maker_.OneIn(3)) {
-      auto entry = expected_.begin();
-      std::advance(entry, maker_.Below(static_cast<int>(std::min<size_t>(expected_.size(), 50))));
-      if (IsMailbox(entry->first)) return Utf16(entry->first);
+    if (maker_.OneIn(3)) {
+      const auto entry = SomeExpectedEntry();
+      if (entry != expected_.end() && IsMailbox(entry->first)) return Utf16(entry->first);
     }
     return maker_.Mailbox();
+  }
+
+  // One of the first entries of the table, or none when it is empty.
+  Entries::const_iterator SomeExpectedEntry() {
+    if (expected_.empty()) return expected_.end();
+    auto entry = expected_.cbegin();
+    std::advance(entry, maker_.Below(static_cast<int>(std::min<size_t>(expected_.size(), 50))));
+    return entry;
   }
 
   static bool WellFormed(const Value& saved) {
@@ -606,6 +638,7 @@ class Stress {
   HMODULE module_ = nullptr;
   StartFunction start_ = nullptr;
   MenuInitFunction menuInit_ = nullptr;
+  KeyDispatchFunction keyDispatch_ = nullptr;
   Entries expected_;
   int valuesThisLoad_ = 0;
 };
@@ -635,7 +668,8 @@ int main(int argc, char** argv) {
   const long faults = figures.crashes + figures.escapedExceptions + figures.failedLoads +
                       figures.malformed + figures.setFolderMissing + figures.lostItems +
                       figures.unexpectedItems + figures.textNotAsExpected +
-                      figures.notSavedWarnings;
+                      figures.notSavedWarnings + figures.otherWarnings +
+                      figures.destinationsNotFound;
   const bool complete = figures.values == count;
   if (!complete) std::printf("stopped after %ld of %ld values\n", figures.values, count);
   return faults == 0 && complete ? 0 : 1;
