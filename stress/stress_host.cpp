@@ -551,7 +551,7 @@ class Stress {
     settings_.Write(value);
     Value stored;
     if (!settings_.Read(stored)) stored = Value{REG_SZ, {}};
-    // A value without data is rewritten to the terminator alone at start-up.
+    // A value without data holds no items (start-up rewrites it to the terminator alone).
     ExpectStartUp(stored);
     Guarded([&] { start_(); });
     OpenSomeArchiveFolder();
