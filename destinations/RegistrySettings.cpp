@@ -12,6 +12,9 @@ namespace {
 constexpr REGSAM kSettingsKeyAccess = KEY_READ | KEY_SET_VALUE;
 static_assert(kSettingsKeyAccess == 0x2001B, "the access the host's settings key is opened with");
 
+// Another writer would have to grow the value this many times in a row for a read to fail.
+constexpr int kReadAttempts = 4;
+
 DWORD StoredSize(HKEY key, const std::wstring& name) {
   DWORD size = 0;  // stays 0 when the value is absent
   RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, &size);
@@ -45,19 +48,22 @@ HRESULT RegistrySettings::EnsureString(const std::wstring& name,
 std::optional<std::wstring> RegistrySettings::ReadString(const std::wstring& name) const {
   const UniqueHkey key = Open();
   if (!key) return std::nullopt;
-  DWORD size = StoredSize(key.get(), name);
-  if (size == 0) return std::nullopt;
-
   std::vector<BYTE> data;
-  try {
-    data.resize(size);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
+  DWORD size = 0;
+  // A value that grew between asking its size and reading it is asked for again: reading it as
+  // missing would let the next save write over every other mailbox's folder.
+  LSTATUS status = ERROR_MORE_DATA;
+  for (int attempt = 0; attempt < kReadAttempts && status == ERROR_MORE_DATA; ++attempt) {
+    size = StoredSize(key.get(), name);
+    if (size == 0) return std::nullopt;
+    try {
+      data.resize(size);
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;
+    }
+    status = RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, data.data(), &size);
   }
-  if (RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, data.data(), &size) !=
-      ERROR_SUCCESS) {
-    return std::nullopt;
-  }
+  if (status != ERROR_SUCCESS) return std::nullopt;
 
   // Whole UTF-16 units only: a trailing odd byte is dropped rather than read past.
   std::wstring text(size / sizeof(wchar_t), L'\0');

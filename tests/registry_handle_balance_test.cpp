@@ -137,7 +137,8 @@ const Scenario kScenarios[] = {
     {"start rewrites a value of zero bytes", Stored::kZeroBytes, Then::kNothing, 2, 2, false},
     {"start without the key", Stored::kNoKey, Then::kNothing, 0, 2, false},
     {"start with a key we may not write", Stored::kReadOnlyKey, Then::kNothing, 0, 2, false},
-    {"start whose read fails", Stored::kFolder, Then::kValueGrowsBeforeItIsRead, 2, 2, false},
+    {"start meets a value that grew before its read", Stored::kFolder,
+     Then::kValueGrowsBeforeItIsRead, 2, 2, false},
     {"setting a destination saves", Stored::kFolder, Then::kSetDestination, 3, 3, false},
     {"setting without a mailbox", Stored::kFolder, Then::kSetWithoutMailbox, 2, 2, false},
     {"setting without a folder", Stored::kFolder, Then::kSetWithoutFolder, 2, 2, false},
@@ -309,7 +310,7 @@ TEST_F(RegistryHandleBalance, EveryOpenedKeyIsClosedOnEveryPath) {
       Export<StartFunction>("ZVC_OnStart")();
       EXPECT_FALSE(ledger.beforeDataRead) << "the read was reached";
       if (scenario.then == Then::kValueGrowsBeforeItIsRead) {
-        EXPECT_EQ(ERROR_MORE_DATA, ledger.lastDataRead) << "the read failed";
+        EXPECT_EQ(ERROR_SUCCESS, ledger.lastDataRead) << "the grown value was read again";
       }
       Run(scenario.then);
       EXPECT_FALSE(ledger.beforeWrite) << "the write was reached";
@@ -333,4 +334,23 @@ TEST_F(RegistryHandleBalance, EveryOpenedKeyIsClosedOnEveryPath) {
     }
     EXPECT_EQ(scenario.saveFails, warnedNotSaved);
   }
+}
+
+// Another writer may grow the value between the DLL's size query and its read. Taking the value
+// as missing then would let the next save write over every other mailbox's folder.
+TEST_F(RegistryHandleBalance, AValueThatGrewBeforeItsReadIsReadAgainAndKeptBySaving) {
+  HostSettingsKey key;
+  key.Write(L"ARCFolder", StringValue(L"Box\\Archive"));
+  ASSERT_NO_FATAL_FAILURE(LoadCounted());
+  ledger.beforeDataRead = [&key] {
+    key.Write(L"ARCFolder", StringValue(L"Box\\Archive/Other\\Kept"));
+  };
+  Export<StartFunction>("ZVC_OnStart")();
+  ASSERT_FALSE(ledger.beforeDataRead) << "the read was reached";
+
+  host().currentMailbox = "New\\";
+  host().currentFolder = "New\\Archive";
+  UseMenu(2, {Text("新しいフォルダー", 1)});
+
+  EXPECT_EQ(StringValue(L"Box\\Archive/New\\Archive/Other\\Kept"), key.Read(L"ARCFolder"));
 }
