@@ -19,9 +19,9 @@ DLL = None
 WORK = None
 
 SECTIONS = ["概要", "動作環境", "インストール", "使い方", "アンインストール", "注意", "履歴"]
-# What a user looks for in the readme: the menu items, the keys, the stored value and the oldest
-# Windows supported.
-MENTIONS = ["メールをアーカイブ(&J)", "アーカイブ先に設定する(&J)", "Alt+Delete", "Alt+ダブルクリック",
+# What a user looks for in the readme: the menu items as the menu shows them, the keys, the stored
+# value and the oldest Windows supported.
+MENTIONS = ["メールをアーカイブ(J)", "アーカイブ先に設定する(J)", "Alt+Delete", "Alt+ダブルクリック",
             "HKEY_CURRENT_USER\\Software\\Ondrel\\Z2\\Settings", "ARCFolder", "Windows XP 以降"]
 
 
