@@ -42,14 +42,27 @@ constexpr MenuEntry kTreeMenu[] = {
 constexpr int kListMenuType = 1;
 constexpr int kTreeMenuType = 2;
 
+// A context menu, built afresh each time it opens and destroyed when it has closed.
+class UniqueMenu {
+ public:
+  UniqueMenu() : menu_(CreatePopupMenu()) {}
+  ~UniqueMenu() {
+    if (menu_ != nullptr) DestroyMenu(menu_);
+  }
+  UniqueMenu(const UniqueMenu&) = delete;
+  UniqueMenu& operator=(const UniqueMenu&) = delete;
+  HMENU get() const { return menu_; }
+
+ private:
+  HMENU menu_;
+};
+
 template <size_t count>
-HMENU BuildMenu(const MenuEntry (&entries)[count]) {
-  HMENU menu = CreatePopupMenu();
+void AppendEntries(HMENU menu, const MenuEntry (&entries)[count]) {
   for (const MenuEntry& entry : entries) {
     if (entry.id == 0) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     else AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(entry.id), entry.label);
   }
-  return menu;
 }
 
 const wchar_t* OwnLabel(int id) {
@@ -427,15 +440,15 @@ void ClientWindow::OnContextMenu(HWND control, POINT at) {
 }
 
 void ClientWindow::ShowListMenu(POINT at) {
-  HMENU menu = BuildMenu(kListMenu);
-  TrackMenu(menu, kListMenuType, at);
-  DestroyMenu(menu);
+  const UniqueMenu menu;
+  AppendEntries(menu.get(), kListMenu);
+  TrackMenu(menu.get(), kListMenuType, at);
 }
 
 void ClientWindow::ShowTreeMenu(POINT at) {
-  HMENU menu = BuildMenu(kTreeMenu);
-  TrackMenu(menu, kTreeMenuType, at);
-  DestroyMenu(menu);
+  const UniqueMenu menu;
+  AppendEntries(menu.get(), kTreeMenu);
+  TrackMenu(menu.get(), kTreeMenuType, at);
 }
 
 void ClientWindow::TrackMenu(HMENU menu, int menuType, POINT at) {
