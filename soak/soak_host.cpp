@@ -17,6 +17,7 @@
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/ImportTable.h"
 #include "tests/testhost/MessageBoxCatcher.h"
+#include "tests/testhost/HeapUsage.h"
 #include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 #include "tests/testhost/TestMenus.h"
@@ -35,26 +36,6 @@ using MenuInitFunction = int(WINAPI*)(HWND, HMENU, int);
 using KeyDispatchFunction = int(WINAPI*)(HWND, int, int);
 
 // ---- Measures -------------------------------------------------------------------------------------
-
-// Bytes in busy blocks of every heap of the process: what malloc, new and HeapAlloc hold.
-long long HeapBytesInUse() {
-  std::vector<HANDLE> heaps(64);
-  DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
-  if (count > heaps.size()) {
-    heaps.resize(count);
-    count = GetProcessHeaps(count, heaps.data());
-  }
-  long long busy = 0;
-  for (DWORD i = 0; i < count && i < heaps.size(); ++i) {
-    if (!HeapLock(heaps[i])) continue;
-    PROCESS_HEAP_ENTRY entry = {};
-    while (HeapWalk(heaps[i], &entry)) {
-      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) busy += entry.cbData;
-    }
-    HeapUnlock(heaps[i]);
-  }
-  return busy;
-}
 
 // The index a new TLS slot would get: it climbs by one for every index something kept.
 DWORD NextTlsIndex() {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/testhost/HeapUsage.h"
 #include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 
@@ -41,23 +42,6 @@ int FreeTlsIndexes() {
   while (count < 4096 && (taken[count] = TlsAlloc()) != TLS_OUT_OF_INDEXES) ++count;
   for (int i = 0; i < count; ++i) TlsFree(taken[i]);
   return count;
-}
-
-// Bytes in the busy blocks of every heap of the process: the C runtime's malloc has a heap of its
-// own beside the process heap.
-long long HeapBytesInUse() {
-  HANDLE heaps[64];
-  const DWORD count = GetProcessHeaps(64, heaps);
-  long long total = 0;
-  for (DWORD i = 0; i < count && i < 64; ++i) {
-    if (!HeapLock(heaps[i])) continue;
-    PROCESS_HEAP_ENTRY entry = {};
-    while (HeapWalk(heaps[i], &entry)) {
-      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) total += entry.cbData;
-    }
-    HeapUnlock(heaps[i]);
-  }
-  return total;
 }
 
 // The handles of this process, from the system's list of all handles (Wine has no per-process
