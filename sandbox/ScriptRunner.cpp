@@ -589,6 +589,20 @@ void ScriptRunner::Click(POINT screen, int button, int clicks, WORD modifier) {
   SendInputs(inputs);
 }
 
+namespace {
+
+// Where a user would click a folder of the tree: the middle of its label, scrolled into view.
+POINT OnScreen(HWND tree, HTREEITEM item) {
+  TreeView_EnsureVisible(tree, item);
+  RECT rect = {};
+  TreeView_GetItemRect(tree, item, &rect, TRUE);
+  POINT at = CenterOf(rect);
+  ClientToScreen(tree, &at);
+  return at;
+}
+
+}  // namespace
+
 // ---- Actions -------------------------------------------------------------------------------------
 
 ScriptRunner::Outcome ScriptRunner::ClickFolder(const ScriptStep& step) {
@@ -596,12 +610,7 @@ ScriptRunner::Outcome ScriptRunner::ClickFolder(const ScriptStep& step) {
   ClientWindow& client = *ClientWindow::Active();
   HTREEITEM item = client.TreeItemOf(FolderId(step.rest));
   if (item == nullptr) Fail(L"the folder tree shows no folder " + step.rest);
-  TreeView_EnsureVisible(client.tree(), item);
-  RECT rect = {};
-  TreeView_GetItemRect(client.tree(), item, &rect, TRUE);
-  POINT at = CenterOf(rect);
-  ClientToScreen(client.tree(), &at);
-  Click(at, kLeftButton, 1, 0);
+  Click(OnScreen(client.tree(), item), kLeftButton, 1, 0);
   return Outcome::kInputSent;
 }
 
@@ -635,12 +644,7 @@ ScriptRunner::Outcome ScriptRunner::RightClick(const ScriptStep& step) {
     if (step.words.size() < 2) Fail(L"right-click tree needs a folder");
     HTREEITEM item = client.TreeItemOf(FolderId(step.rest.substr(step.rest.find_first_of(L" \t") + 1)));
     if (item == nullptr) Fail(L"the folder tree shows no such folder");
-    TreeView_EnsureVisible(client.tree(), item);
-    RECT rect = {};
-    TreeView_GetItemRect(client.tree(), item, &rect, TRUE);
-    POINT at = CenterOf(rect);
-    ClientToScreen(client.tree(), &at);
-    Click(at, kRightButton, 1, 0);
+    Click(OnScreen(client.tree(), item), kRightButton, 1, 0);
     return Outcome::kInputSent;
   }
   if (step.words[0] != L"list") Fail(L"right-click what? \"list\" or \"tree\"");
