@@ -152,12 +152,7 @@ std::vector<MailSummary> MailStore::ReadMessages(const MailFolder& folder) const
   std::vector<MailSummary> messages;
   for (const std::wstring& name : MessageFileNames(folder.directory)) {
     const MessageHeaders headers = ParseHeaders(ReadFileBytes(folder.directory + L"\\" + name), nullptr);
-    MailSummary summary{name, L"", L"", L""};
-    if (const std::string* subject = headers.Find("Subject")) summary.subject = DecodeHeaderValue(*subject);
-    if (const std::string* from = headers.Find("From")) {
-      summary.sender = SenderDisplayName(DecodeHeaderValue(*from));
-    }
-    if (const std::string* date = headers.Find("Date")) summary.date = FormatMailDate(*date);
+    const MailSummary summary{name, ListedSubject(headers), ListedSender(headers), ListedDate(headers)};
     messages.push_back(summary);
   }
   return messages;
@@ -166,20 +161,7 @@ std::vector<MailSummary> MailStore::ReadMessages(const MailFolder& folder) const
 std::wstring MailStore::ReadMessageText(const MailFolder& folder, const std::wstring& fileName) const {
   std::string body;
   const MessageHeaders headers = ParseHeaders(ReadFileBytes(folder.directory + L"\\" + fileName), &body);
-  std::wstring text;
-  for (const char* name : {"From", "To", "Subject", "Date"}) {
-    if (const std::string* value = headers.Find(name)) {
-      text += FromAnsi(name) + L": " + DecodeHeaderValue(*value) + L"\r\n";
-    }
-  }
-  text += L"\r\n";
-  // The preview is an edit control: every line break as CR LF.
-  for (wchar_t c : DecodeBody(headers, body)) {
-    if (c == L'\r') continue;
-    if (c == L'\n') text += L'\r';
-    text += c;
-  }
-  return text;
+  return PreviewText(headers, body);
 }
 
 std::vector<MoveOutcome> MailStore::MoveMessages(const MailFolder& from,
