@@ -212,7 +212,8 @@ std::wstring RawAddress(const std::string& from) {
     address = Trim(from.substr(open + 1, close == npos ? npos : close - open - 1));
   }
   if (address.empty()) address = Trim(from);
-  return VisibleLine(DecodeRawText(address));
+  // No escapes are read here: every byte stays in sight, one character each unless UTF-8.
+  return VisibleLine(DecodeCharset(IsUtf8(address) ? "utf-8" : "iso-8859-1", address));
 }
 
 std::string ContentTypeParameter(const MessageHeaders& headers, const char* parameter) {
