@@ -2,7 +2,8 @@
 // list reads it, and wrapped in encoded words, and checks what must hold for any mail: a row's
 // subject is never empty, no text shown holds a control character, the body is the bytes after
 // the header, and an encoded word gives back exactly its text. The expectations are worked out
-// here, with a UTF-8 reader and base64 and Q writers of the fuzzer's own.
+// here, with a UTF-8 reader and a Q writer of the fuzzer's own and the randomized run's base64
+// writer, apart from the decoding's code.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "sandbox/MailMessage.h"
+#include "sandbox/MailMutator.h"
 
 namespace {
 
@@ -130,21 +132,6 @@ std::wstring AsShownInOneLine(std::wstring text) {
   return text;
 }
 
-std::string Base64(const std::string& bytes) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-    out += kDigits[group >> 18 & 63];
-    out += kDigits[group >> 12 & 63];
-    out += i + 1 < bytes.size() ? kDigits[group >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
-  }
-  return out;
-}
-
 // The Q form: letters and digits as they are, a space as "_", every other byte as =XX.
 std::string QEncoded(const std::string& bytes) {
   std::string out;
@@ -166,7 +153,7 @@ void CheckEncodedWords(const std::string& bytes) {
   std::wstring utf8Text;
   if (ReadUtf8(bytes, &utf8Text)) {
     const std::wstring expected = AsShownInOneLine(utf8Text);
-    Check(DecodeHeaderValue("=?UTF-8?B?" + Base64(bytes) + "?=") == expected,
+    Check(DecodeHeaderValue("=?UTF-8?B?" + EncodeBase64(bytes) + "?=") == expected,
           "a B word gives back its UTF-8 text");
     Check(DecodeHeaderValue("=?utf-8?q?" + QEncoded(bytes) + "?=") == expected,
           "a Q word gives back its UTF-8 text");
@@ -174,12 +161,12 @@ void CheckEncodedWords(const std::string& bytes) {
   // Any bytes are text in ISO-8859-1: two words, the blanks between them not part of the text.
   const size_t half = bytes.size() / 2;
   const std::string first = bytes.substr(0, half), second = bytes.substr(half);
-  Check(DecodeHeaderValue("=?ISO-8859-1?B?" + Base64(first) + "?= \t =?iso-8859-1?Q?" + QEncoded(second) + "?=") ==
+  Check(DecodeHeaderValue("=?ISO-8859-1?B?" + EncodeBase64(first) + "?= \t =?iso-8859-1?Q?" + QEncoded(second) + "?=") ==
             AsShownInOneLine(ReadLatin1(bytes)),
         "two words give back their texts, joined");
   // A name in a charset nobody knows gives way to the address.
   MessageHeaders headers;
-  headers.fields.emplace_back("From", "=?x-unknown?B?" + Base64(bytes) + "?= <user@example.jp>");
+  headers.fields.emplace_back("From", "=?x-unknown?B?" + EncodeBase64(bytes) + "?= <user@example.jp>");
   Check(ListedSender(headers) == L"user@example.jp", "an undecodable name shows the address",
         Printable(ListedSender(headers)));
 }

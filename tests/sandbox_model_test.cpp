@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "sandbox/HostileMail.h"
 #include "sandbox/MailCharset.h"
 #include "sandbox/MailMessage.h"
+#include "sandbox/MailMutator.h"
 #include "sandbox/MailStore.h"
 #include "sandbox/PluginHost.h"
 #include "sandbox/TextCodec.h"
@@ -242,6 +245,64 @@ TEST(BrokenMail, BytesOfNoCharacterStillShowAsACharacter) {
       {932, "a\x81", L"a\x30FB"},
   };
   for (const auto& c : cases) EXPECT_EQ(FromCodePage(c.codePage, c.bytes), c.text) << Hex(c.bytes);
+}
+
+bool HasControlCharacter(const std::wstring& text, bool tabsAndLineBreaksAllowed) {
+  for (wchar_t c : text) {
+    const bool layout = c == L'\t' || c == L'\r' || c == L'\n';
+    if ((c < 0x20 || (c >= 0x7F && c <= 0x9F)) && !(layout && tabsAndLineBreaksAllowed)) return true;
+  }
+  return false;
+}
+
+// The hostile set as the list and the preview show it.
+TEST(HostileMail, EachMessageShowsARowAndAPreviewWithNoControlCharacter) {
+  const std::wstring kSubject8000 = [] {
+    std::wstring subject;
+    for (int i = 0; i < 4000; ++i) subject += L"件名";
+    return subject;
+  }();
+  const std::map<std::wstring, std::vector<std::wstring>> expected = {
+      {L"empty.eml", {L"(件名なし)", L"", L""}},
+      {L"binary-junk.eml", {L"(件名なし)", L"", L""}},
+      {L"no-header.eml", {L"(件名なし)", L"", L""}},
+      {L"huge-body.eml", {L"20 MB body", L"Hostile", L"2026/11/02 09:15"}},
+      {L"huge-subject.eml", {kSubject8000, L"Hostile", L"2026/11/02 09:15"}},
+      {L"huge-header-line.eml", {L"a To line of 1 MB", L"Hostile", L"2026/11/02 09:15"}},
+      {L"nul-in-headers.eml", {L"before\xFFFD" L"after", L"nul@example.jp", L"2026/11/02 09:15"}},
+      {L"control-bytes.eml",
+       {L"bell\xFFFD escape\xFFFD delete\xFFFD c1\xFFFD nul\xFFFD", L"Hostile", L"2026/11/02 09:15"}},
+      {L"broken-encoded-words.eml", {L"=ZZ =?ISO-2022-JP?B?GyRCM", L"broken@example.jp", L"2026/11/02 09:15"}},
+      {L"unknown-charset.eml", {L"Qapla'", L"klingon@example.jp", L"2026/11/02 09:15"}},
+      {L"cut-in-a-character.eml", {L"cut \xFFFD", L"Hostile", L"2026/11/02 09:15"}},
+      {L"bad-date.eml", {L"date out of range", L"date@example.jp", L"99 Nov 99999999999 25:61"}},
+      {L"base64-junk.eml", {L"base64 body of junk", L"Hostile", L"2026/11/02 09:15"}},
+      {std::wstring(kDeepFolderPath) + L"\\deep.eml", {L"deep down", L"Hostile", L"2026/11/02 09:15"}},
+  };
+  std::map<std::wstring, std::vector<std::wstring>> shown;
+  for (const HostileMessage& message : HostileMessages()) {
+    std::string body;
+    const MessageHeaders headers = ParseHeaders(message.bytes, &body);
+    shown[message.path] = {ListedSubject(headers), ListedSender(headers), ListedDate(headers)};
+    EXPECT_FALSE(HasControlCharacter(PreviewText(headers, body), true)) << message.path;
+  }
+  EXPECT_EQ(shown, expected);
+}
+
+TEST(HostileMail, TheMutatorGivesTheSameMessagesForTheSameSeed) {
+  const std::vector<std::string> sources = {"From: a@example.jp\r\nSubject: one\r\n\r\nbody\r\n",
+                                            "Subject: =?UTF-8?B?6KaL?=\r\n\r\ntwo\r\n"};
+  MailMutator first(sources, 7), again(sources, 7), other(sources, 8);
+  int differing = 0;
+  for (int i = 0; i < 200; ++i) {
+    const std::string message = first.Next();
+    EXPECT_EQ(again.Next(), message);
+    if (other.Next() != message) ++differing;
+    const MessageHeaders headers = ParseHeaders(message, nullptr);
+    EXPECT_FALSE(HasControlCharacter(ListedSubject(headers) + ListedSender(headers) + ListedDate(headers), false))
+        << Hex(message);
+  }
+  EXPECT_GT(differing, 150);
 }
 
 TEST(KeyStates, EachModifierClearsItsOwnBit) {
