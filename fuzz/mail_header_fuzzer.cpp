@@ -46,10 +46,14 @@ void CheckOneLine(const std::wstring& text, const char* what) {
   }
 }
 
-// Tabs stay; line breaks come only as CR LF.
+// Tabs stay; line breaks come only as CR LF; no line is longer than an edit control wraps quickly.
 void CheckPreview(const std::wstring& text) {
+  size_t lineStart = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const wchar_t c = text[i];
+    // Up to the longest line's characters, then its CR and LF.
+    Check(i - lineStart <= kLongestPreviewLine + 1, "no line of the preview is longer than the longest");
+    if (c == L'\n') lineStart = i + 1;
     if (c == L'\r') {
       Check(i + 1 < text.size() && text[i + 1] == L'\n', "a CR in the preview is followed by LF");
     } else if (c == L'\n') {

@@ -73,6 +73,27 @@ std::wstring WithCrLf(const std::wstring& text) {
   return out;
 }
 
+// Lines longer than kLongestPreviewLine, cut into pieces of that length; never inside a
+// surrogate pair.
+std::wstring WithShortLines(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size() + text.size() / kLongestPreviewLine * 2);
+  size_t lineLength = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    const bool startsPair = c >= 0xD800 && c <= 0xDBFF;
+    if (c == L'\n') {
+      lineLength = 0;
+    } else if (lineLength + (startsPair ? 2 : 1) > kLongestPreviewLine && c != L'\r') {
+      out += L"\r\n";
+      lineLength = 0;
+    }
+    out += c;
+    if (c != L'\n' && c != L'\r') ++lineLength;
+  }
+  return out;
+}
+
 bool IsBlank(const std::wstring& text) {
   return text.find_first_not_of(L" \x3000") == std::wstring::npos;
 }
@@ -407,7 +428,7 @@ std::wstring PreviewText(const MessageHeaders& headers, const std::string& body)
               L"\r\n";
     }
   }
-  return text + L"\r\n" + WithCrLf(DecodeBody(headers, body));
+  return WithShortLines(text + L"\r\n" + WithCrLf(DecodeBody(headers, body)));
 }
 
 std::string DecodeBase64(const std::string& text) {

@@ -47,7 +47,10 @@ std::wstring ListedSender(const MessageHeaders& headers);
 std::wstring ListedDate(const MessageHeaders& headers);
 
 // What the preview pane shows: the From, To, Subject and Date lines that the message has, a blank
-// line, and the body, every line break as CR LF (as an edit control wants them).
+// line, and the body, every line break as CR LF (as an edit control wants them). A line longer
+// than kLongestPreviewLine characters is shown in pieces of that length: an edit control wraps a
+// line in time that grows with the square of its length (a line of 128 KB takes seconds).
+constexpr size_t kLongestPreviewLine = 1000;
 std::wstring PreviewText(const MessageHeaders& headers, const std::string& body);
 
 std::string DecodeBase64(const std::string& text);

@@ -217,6 +217,19 @@ TEST(BrokenMail, ThePreviewKeepsLinesAndTabsAndShowsOtherControlCharacters) {
             L"From: a@example.jp\r\nSubject: s\xFFFD\r\n\r\na\xFFFD" L"b\r\nc\r\nd\r\n\te\xFFFD\r\n");
 }
 
+TEST(BrokenMail, ThePreviewCutsLongLinesIntoPiecesAnEditControlWrapsQuickly) {
+  std::string body;
+  const MessageHeaders headers = ParseHeaders("Subject: " + std::string(1500, 's') +
+                                                  "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+                                                  std::string(2001, 'b') + "\r\n" + std::string(999, 'a') +
+                                                  "\xF0\x9F\x98\x80\r\nend\r\n",
+                                              &body);
+  const std::wstring expected = L"Subject: " + std::wstring(991, L's') + L"\r\n" + std::wstring(509, L's') +
+                                L"\r\n\r\n" + std::wstring(1000, L'b') + L"\r\n" + std::wstring(1000, L'b') +
+                                L"\r\nb\r\n" + std::wstring(999, L'a') + L"\r\n\xD83D\xDE00\r\nend\r\n";
+  EXPECT_EQ(PreviewText(headers, body), expected);
+}
+
 // Long runs of text that only look like encoded words are read in one pass and shown as they are;
 // long runs of real ones are all decoded.
 TEST(BrokenMail, LongHeaderLinesDecodeWhole) {
