@@ -136,6 +136,6 @@ void MailMutator::RepeatALine(std::string* message) {
   const std::string line = message->substr(begin, std::min(end, message->size()) - begin);
   std::string repeated;
   const size_t times = 1 + Below(2000);
-  for (size_t i = 0; i < times && repeated.size() < 64 * 1024; ++i) repeated += line;
+  for (size_t i = 0; i < times && repeated.size() < 16 * 1024; ++i) repeated += line;
   message->insert(std::min(end, message->size()), repeated);
 }

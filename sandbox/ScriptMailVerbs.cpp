@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr size_t kMutationSourceBytes = 256 * 1024;
+constexpr size_t kMutationSourceBytes = 16 * 1024;
 constexpr int kListColumns = 3;
 constexpr wchar_t kMutatedPrefix[] = L"mutated-";
 
