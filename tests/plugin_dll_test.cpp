@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/testhost/DllUnderTest.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/MessageBoxCatcher.h"
 #include "tests/testhost/ScratchRegistry.h"
@@ -60,8 +61,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-constexpr char kDllName[] = "zvarchive.dll";
-
 struct ExportedCallback {
   const char* name;
   int ordinal;
@@ -98,13 +97,6 @@ const Calls kOpened = {"ZVA_GetCurrentMailBox()", "ZVA_GetCurrentFolder()",
 const RawValue kStoredBoxArchive = {
     REG_SZ, {0x42, 0x00, 0x6F, 0x00, 0x78, 0x00, 0x5C, 0x00, 0xDD, 0x4F, 0xA1, 0x7B, 0x00, 0x00}};
 
-using OnStartFunction = int(WINAPI*)();
-using OnExitFunction = int(WINAPI*)();
-using OnMenuInitFunction = int(WINAPI*)(HWND, HMENU, int);
-using OnKeyDispatchFunction = int(WINAPI*)(HWND, int, int);
-using OnPlugInInfoFunction = int(WINAPI*)(char*);
-
-
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -121,36 +113,6 @@ std::string Hex(const unsigned char* bytes, size_t size) {
   }
   return text;
 }
-
-// The DLL for one test; unloaded at the end unless the test did so itself.
-class PluginLibrary {
- public:
-  PluginLibrary() = default;
-  ~PluginLibrary() { Unload(); }
-  PluginLibrary(const PluginLibrary&) = delete;
-  PluginLibrary& operator=(const PluginLibrary&) = delete;
-
-  HMODULE Load() {
-    module_ = LoadLibraryA(kDllName);
-    return module_;
-  }
-  BOOL Unload() {
-    if (module_ == nullptr) return FALSE;
-    const BOOL freed = FreeLibrary(module_);
-    module_ = nullptr;
-    return freed;
-  }
-  HMODULE get() const { return module_; }
-
-  FARPROC Address(const char* name) const { return GetProcAddress(module_, name); }
-  template <typename Function>
-  Function Export(const char* name) const {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(Address(name)));
-  }
-
- private:
-  HMODULE module_ = nullptr;
-};
 
 class PluginDll : public ::testing::Test {
  protected:
@@ -228,7 +190,7 @@ class PluginDll : public ::testing::Test {
   HostWindows windows_;
   // A box nobody expected must not leave the test waiting for a person.
   MessageBoxCatcher catcher_;
-  PluginLibrary plugin_;
+  DllUnderTest plugin_;
   WNDPROC ownListProc_ = nullptr;
 };
 
@@ -450,12 +412,7 @@ TEST_F(PluginDll, VersionResourceNamesThePlugIn) {
       reinterpret_cast<void*>(GetProcAddress(versionDll, "VerQueryValueW")));
   ASSERT_TRUE(getSize && getInfo && query);
 
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring dllPath(path);
-  dllPath.resize(dllPath.find_last_of(L"\\/") + 1);
-  dllPath += L"zvarchive.dll";
-
+  const std::wstring dllPath = DllUnderTestPath();
   DWORD handle = 0;
   const DWORD size = getSize(dllPath.c_str(), &handle);
   ASSERT_NE(0u, size);
@@ -651,7 +608,7 @@ TEST_F(PluginDll, UnloadingPutsTheListsOwnProcedureBack) {
   ASSERT_EQ(0, Start());
   ASSERT_NE(ownListProc_, WindowProcOf(list()));
   EXPECT_TRUE(plugin_.Unload());
-  ASSERT_EQ(nullptr, GetModuleHandleA(kDllName)) << "really unloaded";
+  ASSERT_EQ(nullptr, GetModuleHandleA(kDllUnderTestName)) << "really unloaded";
   ASSERT_EQ(ownListProc_, ListProcAfterUnload());
   SetAltKeyDown(true);
   host().calls.clear();
@@ -683,7 +640,7 @@ TEST_F(PluginDll, UnloadingLeavesAProcedureInstalledLaterOnTop) {
   EXPECT_EQ(kArchivedThenHandedOn, host().calls) << "the chain works before unloading";
 
   EXPECT_TRUE(plugin_.Unload());
-  ASSERT_EQ(nullptr, GetModuleHandleA(kDllName));
+  ASSERT_EQ(nullptr, GetModuleHandleA(kDllUnderTestName));
   // LaterProcedure now forwards into unloaded code, so the list gets its own back here too.
   EXPECT_EQ(&LaterProcedure, ListProcAfterUnload());
 }
