@@ -34,24 +34,43 @@ const Calls kArchivedThenHandedOn = {
     "message list: WM_LBUTTONDBLCLK"};
 
 using MallocFunction = void*(__cdecl*)(size_t);
+using CallocFunction = void*(__cdecl*)(size_t, size_t);
+using ReallocFunction = void*(__cdecl*)(void*, size_t);
 MallocFunction realMalloc = nullptr;
+CallocFunction realCalloc = nullptr;
+ReallocFunction realRealloc = nullptr;
+constexpr int kEveryAllocation = 1 << 30;
 int failuresToCome = 0;  // the next this many allocations of the DLL fail
 int failedAllocations = 0;
 
-void* __cdecl FailingMalloc(size_t size) {
-  if (failuresToCome > 0) {
-    --failuresToCome;
-    ++failedAllocations;
-    return nullptr;
-  }
-  return realMalloc(size);
+bool TakeFailure() {
+  if (failuresToCome == 0) return false;
+  --failuresToCome;
+  ++failedAllocations;
+  return true;
+}
+
+void* __cdecl FailingMalloc(size_t size) { return TakeFailure() ? nullptr : realMalloc(size); }
+void* __cdecl FailingCalloc(size_t count, size_t size) {
+  return TakeFailure() ? nullptr : realCalloc(count, size);
+}
+void* __cdecl FailingRealloc(void* block, size_t size) {
+  return TakeFailure() ? nullptr : realRealloc(block, size);
+}
+
+// The index a new TLS slot would get: it climbs by one for every index something kept.
+DWORD NextTlsIndex() {
+  const DWORD index = TlsAlloc();
+  if (index != TLS_OUT_OF_INDEXES) TlsFree(index);
+  return index;
 }
 
 // What the test was doing when the process aborted, for the report.
 const char* currentStep = "";
 
 void ReportAbort(int) {
-  std::printf("ABORTED during \"%s\": an exception left the DLL\n", currentStep);
+  std::printf("ABORTED during \"%s\": an exception left the DLL, or none could be thrown\n",
+              currentStep);
   std::fflush(stdout);
   std::_Exit(3);
 }
@@ -77,14 +96,18 @@ class AllocationFailure : public ::testing::Test {
   HWND main() const { return windows_.main(); }
   HWND list() const { return windows_.messageList(); }
 
-  // Loads the DLL with its malloc import sent through FailingMalloc.
+  // Loads the DLL with its allocation imports sent through the failing stand-ins.
   void Load() {
     ASSERT_NE(nullptr, dll_.Load());
-    void* previous = RedirectImport(dll_.get(), "msvcrt.dll", "malloc",
-                                    reinterpret_cast<void*>(&FailingMalloc));
-    ASSERT_NE(nullptr, previous) << "the DLL allocates through msvcrt's malloc";
-    realMalloc = reinterpret_cast<MallocFunction>(previous);
+    realMalloc = reinterpret_cast<MallocFunction>(Redirect("malloc", &FailingMalloc));
+    ASSERT_NE(nullptr, realMalloc) << "the DLL allocates through msvcrt's malloc";
+    realCalloc = reinterpret_cast<CallocFunction>(Redirect("calloc", &FailingCalloc));
+    realRealloc = reinterpret_cast<ReallocFunction>(Redirect("realloc", &FailingRealloc));
     failedAllocations = 0;
+  }
+  template <typename Function>
+  void* Redirect(const char* name, Function* standIn) {
+    return RedirectImport(dll_.get(), "msvcrt.dll", name, reinterpret_cast<void*>(standIn));
   }
   int Start() { return dll_.Export<OnStartFunction>("ZVC_OnStart")(); }
   int MenuInit(HMENU menu, int type) {
@@ -193,4 +216,43 @@ TEST_F(AllocationFailure, MenuInitAllocatesNothingAndAnswersZero) {
     EXPECT_EQ(3, GetMenuItemCount(menu.get())) << "menu type " << type;
     failuresToCome = 0;
   }
+}
+
+
+// With every allocation failing from the start, the first std::bad_alloc used to end the process:
+// the runtime's state of the exceptions being handled was allocated per thread at its first throw,
+// and a load that threw kept a TLS index after it was unloaded.
+TEST_F(AllocationFailure, WithEveryAllocationFailingTheHostStillGetsItsAnswers) {
+  const DWORD nextTlsIndex = NextTlsIndex();
+  ASSERT_NO_FATAL_FAILURE(Load());
+  currentStep = "ZVC_OnStart with every allocation failing";
+  failuresToCome = kEveryAllocation;
+  EXPECT_EQ(0, Start());
+  EXPECT_LE(1, failedAllocations);
+  failuresToCome = 0;
+  ASSERT_EQ(0, Start());
+
+  const struct {
+    const char* name;
+    std::function<long()> gesture;
+    long answer;
+  } gestures[] = {
+      {"ZVC_OnKeyDispatch with every allocation failing", [&] { return long(Key('1', 0x20)); }, 0},
+      {"Alt+double-click with every allocation failing", [&] { return long(AltDoubleClick()); },
+       0x1234},
+  };
+  for (const auto& gesture : gestures) {
+    currentStep = gesture.name;
+    host().calls.clear();
+    failuresToCome = kEveryAllocation;
+    failedAllocations = 0;
+    EXPECT_EQ(gesture.answer, gesture.gesture()) << gesture.name;
+    EXPECT_LE(1, failedAllocations) << gesture.name;
+    EXPECT_EQ("ZVA_GetCurrentMailBox()", host().calls.front()) << gesture.name;
+    failuresToCome = 0;
+  }
+
+  currentStep = "unloading";
+  EXPECT_TRUE(dll_.Unload());
+  EXPECT_EQ(nextTlsIndex, NextTlsIndex()) << "no TLS index kept by a load that threw";
 }
