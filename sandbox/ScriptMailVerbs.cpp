@@ -159,7 +159,6 @@ StepOutcome MakeHostileMessages(ScriptRunner& runner, const ScriptStep& step) {
 }
 
 StepOutcome MakeMutatedMessages(ScriptRunner& runner, const ScriptStep& step) {
-  if (step.words.size() < 3) runner.Fail(L"make-mutated-messages needs FOLDER COUNT SEED");
   const std::wstring directory = FolderDirectory(runner, step.words[0]);
   const unsigned count = static_cast<unsigned>(std::wcstoul(step.words[1].c_str(), nullptr, 10));
   const unsigned seed = static_cast<unsigned>(std::wcstoul(step.words[2].c_str(), nullptr, 10));
