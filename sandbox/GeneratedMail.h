@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+
+// Messages made up for big-folder runs (a script's make-messages, the benchmark): "g000001.eml"
+// and on, each a small ASCII message, one minute later than the one before, so that name order
+// and date order agree. False, with the reason, when a file cannot be written.
+bool WriteGeneratedMessages(const std::wstring& directory, int count, std::wstring* problem);
+
+std::wstring GeneratedMessageName(int number);

@@ -1,0 +1,35 @@
+#pragma once
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "sandbox/MailStore.h"
+
+// The messages of the folder shown, in the order the list shows them: the list view is virtual
+// and asks this model for row N. Knows nothing of windows.
+class MessageList {
+ public:
+  size_t size() const { return rows_.size(); }
+  const MailSummary& at(size_t row) const { return rows_[row]; }
+
+  void Clear() { rows_.clear(); }
+  // While a folder is read, rows come in file-name order and are only appended, so that the rows
+  // a user has already selected keep their places.
+  void Append(std::vector<MailSummary> more);
+  // Oldest first; a message whose date cannot be read goes before every dated one; equal dates
+  // in file-name order.
+  void SortByDate();
+  // The rows of these files leave; the others keep their order.
+  void Remove(const std::vector<std::wstring>& fileNames);
+  // -1 when no row shows that file.
+  int RowOf(const std::wstring& fileName) const;
+  std::vector<std::wstring> FileNames() const;
+
+ private:
+  std::vector<MailSummary> rows_;
+};
+
+// The sort key of a message's Date field: seconds since 1970-01-01 00:00 UTC, its zone applied;
+// kUndated when the field does not read as a date.
+constexpr long long kUndated = LLONG_MIN;
+long long MailDateSortKey(const std::string& date);
