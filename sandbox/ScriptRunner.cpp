@@ -472,6 +472,8 @@ void ScriptRunner::Tick() {
 
 bool ScriptRunner::Ready() {
   if (startsSeen_ < startsAwaited_ || ClientWindow::Active() == nullptr) return false;
+  // A folder still being read would make the next step's outcome depend on the machine's speed.
+  if (ClientWindow::Active()->IsReading()) return false;
   if (DialogAboutToShowOrGo()) return false;
   if (waiting_) {
     if (GetTickCount() - waitStart_ < waitLength_) return false;
