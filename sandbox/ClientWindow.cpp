@@ -724,25 +724,17 @@ void ClientWindow::MoveSelectedTo(const MailFolder& target) {
     return;
   }
   if (source->id == target.id) return;
-  // Mail clients go on with the message that followed the moved ones; after the last row, with
-  // the nearest one above them.
-  std::wstring following;
-  if (rows.back() + 1 < static_cast<int>(messages_.size())) {
-    following = MessageAtRow(rows.back() + 1).fileName;
-  } else {
-    for (int row = rows.back() - 1; row >= 0 && following.empty(); --row) {
-      if (!std::binary_search(rows.begin(), rows.end(), row)) following = MessageAtRow(row).fileName;
-    }
-  }
   std::vector<std::wstring> names;
   for (int row : rows) names.push_back(MessageAtRow(row).fileName);
   const std::wstring sourceId = FromAnsi(source->id);
   const std::wstring targetId = FromAnsi(target.id);
-  std::vector<std::wstring> moved;
+  const std::vector<MoveOutcome> outcomes = MoveShowingProgress(*source, names, target);
+  std::vector<size_t> movedRows;
   bool diskChanged = false;
-  for (const MoveOutcome& outcome : MoveShowingProgress(*source, names, target)) {
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    const MoveOutcome& outcome = outcomes[i];
     if (outcome.moved) {
-      moved.push_back(outcome.fileName);
+      movedRows.push_back(static_cast<size_t>(rows[i]));
       Log().Line(L"  moved " + outcome.fileName + L": " + sourceId + L" -> " + targetId);
     } else {
       Log().Line(L"  not moved " + outcome.fileName + L" (error " + std::to_wstring(outcome.error) +
@@ -755,11 +747,11 @@ void ClientWindow::MoveSelectedTo(const MailFolder& target) {
     Log().Line(L"  the folder changed on disk behind the client's back: it is read again");
     FillList();
   } else {
-    RemoveMovedRows(moved, following);
+    RemoveMovedRows(rows, movedRows);
   }
-  std::wstring status = Grouped(moved.size()) + L" 通を " + targetId + L" に移動しました";
-  if (moved.size() < names.size()) {
-    status += L" (" + Grouped(names.size() - moved.size()) + L" 通は移動できませんでした)";
+  std::wstring status = Grouped(movedRows.size()) + L" 通を " + targetId + L" に移動しました";
+  if (movedRows.size() < names.size()) {
+    status += L" (" + Grouped(names.size() - movedRows.size()) + L" 通は移動できませんでした)";
   }
   SetStatus(status);
 }
@@ -781,16 +773,25 @@ std::vector<MoveOutcome> ClientWindow::MoveShowingProgress(const MailFolder& sou
   return outcomes;
 }
 
-// The moved rows leave, the others stay where they were on the screen.
-void ClientWindow::RemoveMovedRows(const std::vector<std::wstring>& moved, const std::wstring& following) {
+// The moved rows leave, the others stay where they were on the screen. Mail clients go on with
+// the message that followed the selection; after the last row, with the nearest one above it.
+void ClientWindow::RemoveMovedRows(const std::vector<int>& selected, const std::vector<size_t>& moved) {
+  int following = selected.back() + 1;
+  if (following >= static_cast<int>(messages_.size())) {
+    following = selected.back() - 1;
+    while (following >= 0 && std::binary_search(selected.begin(), selected.end(), following)) --following;
+  }
+  if (following >= 0) {
+    following -= static_cast<int>(std::lower_bound(moved.begin(), moved.end(), static_cast<size_t>(following)) -
+                                  moved.begin());
+  }
   ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-  messages_.Remove(moved);
+  messages_.RemoveRows(moved);
   ListView_SetItemCountEx(list_, static_cast<int>(messages_.size()), LVSICF_NOSCROLL);
   InvalidateRect(list_, nullptr, FALSE);
-  const int row = following.empty() ? -1 : messages_.RowOf(following);
-  if (row < 0) return;
-  ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  ListView_EnsureVisible(list_, row, FALSE);
+  if (following < 0) return;
+  ListView_SetItemState(list_, following, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(list_, following, FALSE);
 }
 
 void ClientWindow::SetStatus(const std::wstring& text) {

@@ -83,7 +83,7 @@ class ClientWindow {
   void MoveSelectedTo(const MailFolder& target);
   std::vector<MoveOutcome> MoveShowingProgress(const MailFolder& source, const std::vector<std::wstring>& names,
                                                const MailFolder& target);
-  void RemoveMovedRows(const std::vector<std::wstring>& moved, const std::wstring& following);
+  void RemoveMovedRows(const std::vector<int>& selected, const std::vector<size_t>& moved);
   void SelectFiles(const std::vector<std::wstring>& fileNames, const std::wstring& focused);
   std::vector<int> SelectedRows() const;
   const MailSummary& MessageAtRow(int row) const;

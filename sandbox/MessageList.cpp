@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
 
 namespace {
 
@@ -89,11 +88,18 @@ void MessageList::Append(std::vector<MailSummary> more) {
 
 void MessageList::SortByDate() { std::stable_sort(rows_.begin(), rows_.end(), ComesFirst); }
 
-void MessageList::Remove(const std::vector<std::wstring>& fileNames) {
-  const std::unordered_set<std::wstring> leaving(fileNames.begin(), fileNames.end());
-  rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
-                             [&](const MailSummary& row) { return leaving.count(row.fileName) != 0; }),
-              rows_.end());
+void MessageList::RemoveRows(const std::vector<size_t>& rows) {
+  if (rows.empty()) return;
+  size_t kept = rows.front();
+  size_t next = 0;  // in `rows`
+  for (size_t row = rows.front(); row < rows_.size(); ++row) {
+    if (next < rows.size() && rows[next] == row) {
+      ++next;
+      continue;
+    }
+    rows_[kept++] = std::move(rows_[row]);
+  }
+  rows_.resize(kept);
 }
 
 int MessageList::RowOf(const std::wstring& fileName) const {

@@ -19,8 +19,9 @@ class MessageList {
   // Oldest first; a message whose date cannot be read goes before every dated one; equal dates
   // in file-name order.
   void SortByDate();
-  // The rows of these files leave; the others keep their order.
-  void Remove(const std::vector<std::wstring>& fileNames);
+  // These rows (ascending) leave; the others keep their order. The rows before the first one
+  // stay untouched, so that one message out of a big folder costs little.
+  void RemoveRows(const std::vector<size_t>& rows);
   // -1 when no row shows that file.
   int RowOf(const std::wstring& fileName) const;
   std::vector<std::wstring> FileNames() const;

@@ -54,11 +54,28 @@ TEST(MessageLists, OldestFirstUndatedBeforeAllAndEqualDatesByName) {
 }
 
 TEST(MessageLists, MovedRowsLeaveAndTheOthersKeepTheirOrder) {
+  const std::vector<MailSummary> rows = {Row(L"1.eml", ""), Row(L"2.eml", ""), Row(L"3.eml", ""),
+                                         Row(L"4.eml", ""), Row(L"5.eml", ""), Row(L"6.eml", "")};
+  const struct {
+    std::vector<size_t> leaving;
+    std::vector<std::wstring> left;
+  } cases[] = {
+      {{1, 3}, {L"1.eml", L"3.eml", L"5.eml", L"6.eml"}},
+      {{0}, {L"2.eml", L"3.eml", L"4.eml", L"5.eml", L"6.eml"}},
+      {{4, 5}, {L"1.eml", L"2.eml", L"3.eml", L"4.eml"}},
+      {{0, 1, 2, 3, 4, 5}, {}},
+      {{}, {L"1.eml", L"2.eml", L"3.eml", L"4.eml", L"5.eml", L"6.eml"}},
+  };
+  for (const auto& c : cases) {
+    MessageList list;
+    list.Append(rows);
+    list.RemoveRows(c.leaving);
+    EXPECT_EQ(list.FileNames(), c.left) << c.leaving.size() << " leaving";
+  }
   MessageList list;
-  list.Append({Row(L"1.eml", ""), Row(L"2.eml", ""), Row(L"3.eml", ""), Row(L"4.eml", ""), Row(L"5.eml", "")});
-  list.Remove({L"4.eml", L"2.eml", L"not-here.eml"});
-  EXPECT_EQ(list.FileNames(), (std::vector<std::wstring>{L"1.eml", L"3.eml", L"5.eml"}));
-  EXPECT_EQ(list.RowOf(L"5.eml"), 2);
+  list.Append(rows);
+  list.RemoveRows({1});
+  EXPECT_EQ(list.RowOf(L"5.eml"), 3);
   EXPECT_EQ(list.RowOf(L"2.eml"), -1);
 }
 
