@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <string>
+
+#include "sandbox/MailStore.h"
 
 namespace {
 
@@ -40,6 +44,17 @@ std::string MessageText(int number) {
   return text;
 }
 
+// The highest number of the made-up messages already in the directory, 0 when there are none.
+int HighestGeneratedNumber(const std::wstring& directory) {
+  int highest = 0;
+  for (const std::wstring& name : MessageFileNames(directory)) {
+    if (name.size() != 11 || name[0] != L'g') continue;
+    const int number = static_cast<int>(std::wcstol(name.c_str() + 1, nullptr, 10));
+    if (name == GeneratedMessageName(number)) highest = std::max(highest, number);
+  }
+  return highest;
+}
+
 }  // namespace
 
 std::wstring GeneratedMessageName(int number) {
@@ -49,7 +64,8 @@ std::wstring GeneratedMessageName(int number) {
 }
 
 bool WriteGeneratedMessages(const std::wstring& directory, int count, std::wstring* problem) {
-  for (int number = 1; number <= count; ++number) {
+  const int first = HighestGeneratedNumber(directory) + 1;
+  for (int number = first; number < first + count; ++number) {
     const std::wstring path = directory + L"\\" + GeneratedMessageName(number);
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

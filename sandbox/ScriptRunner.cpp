@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "sandbox/ClientWindow.h"
+#include "sandbox/GeneratedMail.h"
 #include "sandbox/MailStore.h"
 #include "sandbox/ScreenCapture.h"
 #include "sandbox/StoreReport.h"
@@ -302,6 +303,12 @@ std::wstring Joined(const std::vector<std::wstring>& words) {
 
 std::string FolderId(const std::wstring& scriptText) { return ToAnsi(scriptText); }
 
+// A folder as the script names it ("太郎\受信箱", "太郎\") -> its directory below the store.
+std::wstring FolderDirectoryName(std::wstring id) {
+  if (!id.empty() && id.back() == L'\\') id.pop_back();
+  return id;
+}
+
 // "NAME TEXT...": the text, spaces and all; empty when there is none.
 std::wstring TextAfterFirstWord(const ScriptStep& step) {
   const size_t start = step.rest.find_first_not_of(L" \t", step.words[0].size());
@@ -326,6 +333,8 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {L"wait", 1, &ScriptRunner::Wait},
     {L"capture", 1, &ScriptRunner::Capture},
     {L"delete-on-disk", 1, &ScriptRunner::DeleteOnDisk},
+    {L"make-messages", 2, &ScriptRunner::MakeMessages},
+    {L"scroll-list", 1, &ScriptRunner::ScrollList},
     {L"set-registry", 1, &ScriptRunner::SetRegistry},
     {L"echo", 0, &ScriptRunner::Echo},
     {L"expect-msgbox", 1, &ScriptRunner::ExpectMessageBox},
@@ -339,6 +348,13 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {L"expect-status", 1, &ScriptRunner::ExpectStatus},
     {L"expect-dialog-text", 1, &ScriptRunner::ExpectDialogText},
     {L"expect-menu-next", 2, &ScriptRunner::ExpectMenuNext},
+    {L"expect-file-count", 2, &ScriptRunner::ExpectFileCount},
+    {L"expect-list-count", 1, &ScriptRunner::ExpectListCount},
+    {L"expect-selected", 0, &ScriptRunner::ExpectSelected},
+    {L"expect-selected-count", 1, &ScriptRunner::ExpectSelectedCount},
+    {L"expect-focused", 1, &ScriptRunner::ExpectFocused},
+    {L"expect-top", 1, &ScriptRunner::ExpectTop},
+    {L"expect-preview", 1, &ScriptRunner::ExpectPreview},
 };
 
 const ScriptRunner::Verb* ScriptRunner::FindVerb(const std::wstring& name) {
@@ -751,6 +767,30 @@ ScriptRunner::Outcome ScriptRunner::DeleteOnDisk(const ScriptStep& step) {
   return Outcome::kDone;
 }
 
+ScriptRunner::Outcome ScriptRunner::MakeMessages(const ScriptStep& step) {
+  const std::wstring directory = storeRoot_ + L"\\" + FolderDirectoryName(step.words[0]);
+  const int count = static_cast<int>(std::wcstol(step.words[1].c_str(), nullptr, 10));
+  if (count <= 0) Fail(L"make-messages needs a count above 0, not " + step.words[1]);
+  std::wstring problem;
+  if (!WriteGeneratedMessages(directory, count, &problem)) Fail(problem);
+  Log().Line(L"  behind the client's back, " + std::to_wstring(count) + L" messages are written to " + directory);
+  return Outcome::kDone;
+}
+
+ScriptRunner::Outcome ScriptRunner::ScrollList(const ScriptStep& step) {
+  RequireNothingOpen(L"scroll the message list");
+  ClientWindow& client = *ClientWindow::Active();
+  const int row = client.RowOfMessage(step.rest);
+  if (row < 0) Fail(L"the message list shows no " + step.rest);
+  // As the scroll bar would: by whole rows, until the row is the top one or the list's end shows.
+  RECT rect = {};
+  ListView_GetItemRect(client.list(), 0, &rect, LVIR_BOUNDS);
+  const int rowHeight = rect.bottom - rect.top;
+  ListView_Scroll(client.list(), 0, (row - ListView_GetTopIndex(client.list())) * rowHeight);
+  Log().Line(L"  the list is scrolled: its top row is " + std::to_wstring(ListView_GetTopIndex(client.list())));
+  return Outcome::kDone;
+}
+
 ScriptRunner::Outcome ScriptRunner::SetRegistry(const ScriptStep& step) {
   const std::wstring& name = step.words[0];
   const std::wstring text = TextAfterFirstWord(step);
@@ -858,6 +898,62 @@ ScriptRunner::Outcome ScriptRunner::ExpectDialogText(const ScriptStep& step) {
     }
   }
   Fail(L"the dialog shows no \"" + step.rest + L"\"");
+}
+
+ScriptRunner::Outcome ScriptRunner::ExpectFileCount(const ScriptStep& step) {
+  const std::wstring directory = storeRoot_ + L"\\" + FolderDirectoryName(step.words[0]);
+  if (GetFileAttributesW(directory.c_str()) == INVALID_FILE_ATTRIBUTES) Fail(L"the folder " + step.words[0] + L" is not on the disk");
+  const std::wstring count = std::to_wstring(MessageFileNames(directory).size());
+  if (count != step.words[1]) Fail(L"on disk, " + step.words[0] + L" holds " + count + L" messages");
+  Log().Line(L"  ok: on disk, " + step.words[0] + L" holds " + count + L" messages");
+  return Outcome::kDone;
+}
+
+ScriptRunner::Outcome ScriptRunner::ExpectListCount(const ScriptStep& step) {
+  const std::wstring count = std::to_wstring(ListView_GetItemCount(ClientWindow::Active()->list()));
+  if (count != step.rest) Fail(L"the message list shows " + count + L" rows");
+  Log().Line(L"  ok: the message list shows " + count + L" rows");
+  return Outcome::kDone;
+}
+
+ScriptRunner::Outcome ScriptRunner::ExpectSelected(const ScriptStep& step) {
+  const std::vector<std::wstring> selected = ClientWindow::Active()->SelectedFileNames();
+  if (selected != step.words) Fail(L"selected in the message list: " + Joined(selected));
+  Log().Line(L"  ok: selected in the message list: " + Joined(selected));
+  return Outcome::kDone;
+}
+
+ScriptRunner::Outcome ScriptRunner::ExpectSelectedCount(const ScriptStep& step) {
+  const std::wstring count = std::to_wstring(ClientWindow::Active()->SelectedFileNames().size());
+  if (count != step.rest) Fail(count + L" messages are selected");
+  Log().Line(L"  ok: " + count + L" messages are selected");
+  return Outcome::kDone;
+}
+
+ScriptRunner::Outcome ScriptRunner::ExpectFocused(const ScriptStep& step) {
+  const std::wstring focused = ClientWindow::Active()->FocusedFileName();
+  if (focused != step.rest) Fail(L"the focused message is " + (focused.empty() ? L"(none)" : focused));
+  Log().Line(L"  ok: the focused message is " + focused);
+  return Outcome::kDone;
+}
+
+ScriptRunner::Outcome ScriptRunner::ExpectTop(const ScriptStep& step) {
+  ClientWindow& client = *ClientWindow::Active();
+  const int top = ListView_GetTopIndex(client.list());
+  const std::vector<std::wstring> listed = client.ListedFileNames();
+  const std::wstring shown = top >= 0 && top < static_cast<int>(listed.size()) ? listed[static_cast<size_t>(top)] : L"(none)";
+  if (shown != step.rest) Fail(L"the message list's top row shows " + shown);
+  Log().Line(L"  ok: the message list's top row shows " + shown);
+  return Outcome::kDone;
+}
+
+ScriptRunner::Outcome ScriptRunner::ExpectPreview(const ScriptStep& step) {
+  const std::wstring preview = ClientWindow::Active()->PreviewText();
+  if (preview.find(step.rest) == std::wstring::npos) {
+    Fail(L"the preview shows \"" + Escaped(preview.substr(0, 200)) + L"\"");
+  }
+  Log().Line(L"  ok: the preview shows \"" + step.rest + L"\"");
+  return Outcome::kDone;
 }
 
 ScriptRunner::Outcome ScriptRunner::ExpectMenuNext(const ScriptStep& step) {

@@ -74,6 +74,8 @@ class ScriptRunner {
   Outcome Wait(const ScriptStep& step);
   Outcome Capture(const ScriptStep& step);
   Outcome DeleteOnDisk(const ScriptStep& step);
+  Outcome MakeMessages(const ScriptStep& step);
+  Outcome ScrollList(const ScriptStep& step);
   Outcome SetRegistry(const ScriptStep& step);
   Outcome Echo(const ScriptStep& step);
   // Expectations: each one checks the state now, and a failed one ends the run.
@@ -88,6 +90,13 @@ class ScriptRunner {
   Outcome ExpectStatus(const ScriptStep& step);
   Outcome ExpectDialogText(const ScriptStep& step);
   Outcome ExpectMenuNext(const ScriptStep& step);
+  Outcome ExpectFileCount(const ScriptStep& step);
+  Outcome ExpectListCount(const ScriptStep& step);
+  Outcome ExpectSelected(const ScriptStep& step);
+  Outcome ExpectSelectedCount(const ScriptStep& step);
+  Outcome ExpectFocused(const ScriptStep& step);
+  Outcome ExpectTop(const ScriptStep& step);
+  Outcome ExpectPreview(const ScriptStep& step);
 
   Outcome ClickMessage(const std::wstring& fileName, int button, int clicks, WORD modifier);
 
