@@ -1,5 +1,7 @@
 #include "sandbox/FolderReader.h"
 
+#include <exception>
+
 namespace {
 
 // Often enough for the list and the progress to move, seldom enough that the window spends its
@@ -34,20 +36,25 @@ void FolderReader::HandOver(std::vector<MailSummary>* batch, bool last) {
 }
 
 void FolderReader::Run() {
-  const std::vector<std::wstring> names = MessageFileNames(directory_);
-  total_ = names.size();
   std::vector<MailSummary> batch;
-  HandOver(&batch, false);  // the total is known: the window can show it
-  DWORD lastHandOver = GetTickCount();
-  for (const std::wstring& name : names) {
-    if (stop_) return;
-    MailSummary summary;
-    // A file gone since the listing is simply not shown.
-    if (ReadMessageSummary(directory_, name, &summary)) batch.push_back(std::move(summary));
-    if (GetTickCount() - lastHandOver >= kHandOverMilliseconds) {
-      HandOver(&batch, false);
-      lastHandOver = GetTickCount();
+  try {
+    const std::vector<std::wstring> names = MessageFileNames(directory_);
+    total_ = names.size();
+    HandOver(&batch, false);  // the total is known: the window can show it
+    DWORD lastHandOver = GetTickCount();
+    for (const std::wstring& name : names) {
+      if (stop_) return;
+      MailSummary summary;
+      // A file gone since the listing is simply not shown.
+      if (ReadMessageSummary(directory_, name, &summary)) batch.push_back(std::move(summary));
+      if (GetTickCount() - lastHandOver >= kHandOverMilliseconds) {
+        HandOver(&batch, false);
+        lastHandOver = GetTickCount();
+      }
     }
+  } catch (const std::exception&) {
+    // Out of memory, most likely: the window shows what was read, rather than the process ending.
+    batch.clear();
   }
   HandOver(&batch, true);
 }
