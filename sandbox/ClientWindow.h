@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sandbox/FolderReader.h"
+#include "sandbox/Handles.h"
 #include "sandbox/MailStore.h"
 #include "sandbox/MessageList.h"
 #include "sandbox/PluginHost.h"
@@ -96,7 +97,7 @@ class ClientWindow {
   HWND list_ = nullptr;
   HWND preview_ = nullptr;
   HWND status_ = nullptr;
-  HFONT font_ = nullptr;
+  UniqueFont font_;
   std::string currentFolderId_;
   MessageList messages_;                 // of the current folder, row by row as the list shows them
   std::unique_ptr<FolderReader> reader_;  // while the current folder is read

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "sandbox/Handles.h"
 #include "sandbox/MailMessage.h"
 #include "sandbox/MessageList.h"
 #include "sandbox/TextCodec.h"
@@ -61,25 +62,13 @@ bool EndsWithEml(const std::wstring& name) {
   return tail == L".eml";
 }
 
-class FileHandle {
- public:
-  explicit FileHandle(const std::wstring& path)
-      : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
-  ~FileHandle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
+UniqueFile OpenForReading(const std::wstring& path) {
+  return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
 
 // The file's first bytes, at most `limit`; `cut` says whether more followed.
-std::string ReadFileStart(const FileHandle& file, size_t limit, bool* cut) {
+std::string ReadFileStart(const UniqueFile& file, size_t limit, bool* cut) {
   std::string bytes;
   char buffer[4096];
   DWORD read = 0;
@@ -97,7 +86,7 @@ bool EndsHeader(const std::string& bytes, size_t from) {
 }
 
 // The header up to its blank line, read in small pieces so that a big body is never touched.
-std::string ReadHeaderBytes(const FileHandle& file) {
+std::string ReadHeaderBytes(const UniqueFile& file) {
   std::string bytes;
   char buffer[4096];
   DWORD read = 0;
@@ -182,8 +171,8 @@ bool MailStore::ExistsOnDisk(const MailFolder& folder) const {
 }
 
 bool ReadMessageSummary(const std::wstring& directory, const std::wstring& fileName, MailSummary* summary) {
-  const FileHandle file(directory + L"\\" + fileName);
-  if (!file.valid()) return false;
+  const UniqueFile file = OpenForReading(directory + L"\\" + fileName);
+  if (!file) return false;
   const MessageHeaders headers = ParseHeaders(ReadHeaderBytes(file), nullptr);
   *summary = MailSummary{fileName, L"", L"", L"", kUndated};
   if (const std::string* subject = headers.Find("Subject")) summary->subject = DecodeHeaderValue(*subject);
@@ -207,8 +196,8 @@ std::vector<MailSummary> MailStore::ReadMessages(const MailFolder& folder) const
 }
 
 std::wstring MailStore::ReadMessageText(const MailFolder& folder, const std::wstring& fileName) const {
-  const FileHandle file(folder.directory + L"\\" + fileName);
-  if (!file.valid()) return std::wstring();
+  const UniqueFile file = OpenForReading(folder.directory + L"\\" + fileName);
+  if (!file) return std::wstring();
   bool cut = false;
   std::string body;
   const MessageHeaders headers = ParseHeaders(ReadFileStart(file, kPreviewBytes, &cut), &body);
