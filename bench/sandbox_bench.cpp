@@ -74,6 +74,14 @@ MessageList OpenAsTheClientDoes(const std::wstring& directory, HWND window) {
   return list;
 }
 
+MessageList CopyOf(const MessageList& list) {
+  std::vector<MailSummary> rows;
+  for (size_t row = 0; row < list.size(); ++row) rows.push_back(list.at(row));
+  MessageList copy;
+  copy.Append(std::move(rows));
+  return copy;
+}
+
 bool PrepareFolder(const std::wstring& directory, int count) {
   CreateDirectoryW(directory.c_str(), nullptr);
   if (MessageFileNames(directory).size() == static_cast<size_t>(count)) return true;
@@ -131,7 +139,7 @@ ArchiveTimes TimeArchiving(const MailStore& store, const MailFolder& source, con
   for (int i = 0; i < repetitions; ++i) {
     floor.push_back(Milliseconds([&] { MoveAll(source.directory, target.directory, names); }));
     MoveAll(target.directory, source.directory, names);
-    MessageList list = opened;
+    MessageList list = CopyOf(opened);
     archive.push_back(Milliseconds([&] {
       std::vector<size_t> movedRows;
       const std::vector<MoveOutcome> outcomes = store.MoveMessages(source, names, target);

@@ -476,6 +476,9 @@ LRESULT ClientWindow::OnListNotify(const NMHDR& header) {
     case LVN_ODFINDITEMW:  // no type-ahead: a digit typed is a plug-in's key, not a search
       return -1;
     case LVN_KEYDOWN: {
+      // Wine's list tells nothing of a range that Shift with a key selects in an owner-data list:
+      // the preview looks again once the key has been handled.
+      SchedulePreview();
       const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(&header)->wVKey;
       const bool ctrlAlone = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
       if (key == 'A' && ctrlAlone) {

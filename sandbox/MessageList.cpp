@@ -51,9 +51,9 @@ int ZoneOffsetMinutes(const char* zone) {
   return 0;
 }
 
-bool ComesFirst(const MailSummary& a, const MailSummary& b) {
-  if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
-  return a.fileName < b.fileName;
+bool ComesFirst(const std::unique_ptr<MailSummary>& a, const std::unique_ptr<MailSummary>& b) {
+  if (a->sortKey != b->sortKey) return a->sortKey < b->sortKey;
+  return a->fileName < b->fileName;
 }
 
 }  // namespace
@@ -83,7 +83,8 @@ long long MailDateSortKey(const std::string& date) {
 }
 
 void MessageList::Append(std::vector<MailSummary> more) {
-  rows_.insert(rows_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  rows_.reserve(rows_.size() + more.size());
+  for (MailSummary& row : more) rows_.push_back(std::make_unique<MailSummary>(std::move(row)));
 }
 
 void MessageList::SortByDate() { std::stable_sort(rows_.begin(), rows_.end(), ComesFirst); }
@@ -104,7 +105,7 @@ void MessageList::RemoveRows(const std::vector<size_t>& rows) {
 
 int MessageList::RowOf(const std::wstring& fileName) const {
   for (size_t row = 0; row < rows_.size(); ++row) {
-    if (rows_[row].fileName == fileName) return static_cast<int>(row);
+    if (rows_[row]->fileName == fileName) return static_cast<int>(row);
   }
   return -1;
 }
@@ -112,6 +113,6 @@ int MessageList::RowOf(const std::wstring& fileName) const {
 std::vector<std::wstring> MessageList::FileNames() const {
   std::vector<std::wstring> names;
   names.reserve(rows_.size());
-  for (const MailSummary& row : rows_) names.push_back(row.fileName);
+  for (const std::unique_ptr<MailSummary>& row : rows_) names.push_back(row->fileName);
   return names;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 class MessageList {
  public:
   size_t size() const { return rows_.size(); }
-  const MailSummary& at(size_t row) const { return rows_[row]; }
+  const MailSummary& at(size_t row) const { return *rows_[row]; }
 
   void Clear() { rows_.clear(); }
   // While a folder is read, rows come in file-name order and are only appended, so that the rows
@@ -27,7 +28,8 @@ class MessageList {
   std::vector<std::wstring> FileNames() const;
 
  private:
-  std::vector<MailSummary> rows_;
+  // Each row on the heap, so that a move out of a big folder shifts pointers, not texts.
+  std::vector<std::unique_ptr<MailSummary>> rows_;
 };
 
 // The sort key of a message's Date field: seconds since 1970-01-01 00:00 UTC, its zone applied;
