@@ -191,7 +191,9 @@ int main() {
     const MessageList opened = OpenAsTheClientDoes(inbox->directory, window.handle);
     for (int moved : {1, 1000}) {
       if (moved > size.messages / 2) continue;
-      archiving.push_back(TimeArchiving(store, *inbox, *archive, opened, moved, size.repetitions));
+      // One message moves in well under a millisecond: it takes more samples to see past the noise.
+      const int repetitions = moved == 1 ? 21 : size.repetitions;
+      archiving.push_back(TimeArchiving(store, *inbox, *archive, opened, moved, repetitions));
     }
   }
 
