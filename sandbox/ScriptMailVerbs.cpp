@@ -1,6 +1,6 @@
 // The verbs of the script language for broken mail: making it behind the client's back (the
 // hostile set, mutations of real mail), previewing every message through the real list, and
-// checking what a row and the preview show.
+// checking what a row shows.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -223,24 +223,12 @@ StepOutcome ExpectRow(ScriptRunner& runner, const ScriptStep& step) {
   return StepOutcome::kDone;
 }
 
-StepOutcome ExpectPreview(ScriptRunner& runner, const ScriptStep& step) {
-  const std::wstring preview = TextOf(ClientWindow::Active()->preview());
-  const std::wstring expected = Unescape(step.rest);
-  if (preview.find(expected) == std::wstring::npos) {
-    runner.Fail(L"the preview does not show \"" + step.rest + L"\"; it begins \"" +
-                Shown(preview.substr(0, 200)) + L"\"");
-  }
-  Log().Line(L"  ok: the preview shows " + step.rest);
-  return StepOutcome::kDone;
-}
-
 // Name, the fewest words it takes, a check of its words before the run (or null), its handler.
 constexpr Verb kMailVerbs[] = {
     {{L"make-hostile-messages", 1, nullptr}, MakeHostileMessages},
     {{L"make-mutated-messages", 3, nullptr}, MakeMutatedMessages},
     {{L"preview-every-message", 0, nullptr}, PreviewEveryMessage},
     {{L"expect-row", 1, nullptr}, ExpectRow},
-    {{L"expect-preview", 1, nullptr}, ExpectPreview},
 };
 
 }  // namespace
