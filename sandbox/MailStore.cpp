@@ -119,6 +119,12 @@ std::vector<std::wstring> MessageFileNames(const std::wstring& directory) {
   return names;
 }
 
+std::string ReadFileStart(const std::wstring& path, size_t limit) {
+  const UniqueFile file = OpenForReading(path);
+  bool cut = false;
+  return file ? ReadFileStart(file, limit, &cut) : std::string();
+}
+
 MailStore::MailStore(std::wstring root) : root_(std::move(root)) { Rescan(); }
 
 void MailStore::Rescan() {

@@ -49,19 +49,6 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
          written == bytes.size();
 }
 
-std::string ReadFileStart(const std::wstring& path, size_t limit) {
-  const UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  std::string bytes;
-  if (!file) return bytes;
-  char buffer[4096];
-  DWORD read = 0;
-  while (bytes.size() < limit && ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
-    bytes.append(buffer, read);
-  }
-  if (bytes.size() > limit) bytes.resize(limit);
-  return bytes;
-}
-
 // The messages mutations start from: every message of the store outside `skipped` and the
 // hostile set, each cut to its first part so that a run stays quick.
 std::vector<std::string> MutationSources(const MailStore& store, const std::wstring& skipped) {
