@@ -121,6 +121,14 @@ std::wstring Shown(const std::wstring& text) {
   return shown;
 }
 
+// After a selection change the client posts itself a message to show the preview, which its
+// message loop would handle next; handled here the same way before the preview is read. Only the
+// client's own messages (WM_APP and up): input and timers wait for the loop.
+void HandleClientsOwnMessages(HWND main) {
+  MSG message;
+  while (PeekMessageW(&message, main, WM_APP, 0xBFFF, PM_REMOVE)) DispatchMessageW(&message);
+}
+
 int RequireRow(ScriptRunner& runner, const std::wstring& fileName) {
   const int row = ClientWindow::Active()->RowOfMessage(fileName);
   if (row < 0) runner.Fail(L"the message list shows no " + fileName);
@@ -178,13 +186,15 @@ StepOutcome PreviewEveryMessage(ScriptRunner& runner, const ScriptStep&) {
   const size_t files = MessageFileNames(folder->directory).size();
   HWND list = client.list();
   const int rows = ListView_GetItemCount(list);
-  size_t inRows = 0, inPreviews = 0;
+  size_t inRows = 0, inPreviews = 0, emptyPreviews = 0;
   for (int row = 0; row < rows; ++row) {
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
     ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_EnsureVisible(list, row, FALSE);
+    HandleClientsOwnMessages(client.main());
     const std::wstring cells = RowText(list, row);
     const std::wstring preview = TextOf(client.preview());
+    if (preview.empty()) ++emptyPreviews;  // even an empty file's preview has its blank line
     const size_t rowControls = ControlCharacters(cells, false);
     const size_t previewControls = ControlCharacters(preview, true);
     if (rowControls + previewControls > 0) {
@@ -195,8 +205,10 @@ StepOutcome PreviewEveryMessage(ScriptRunner& runner, const ScriptStep&) {
   }
   Log().Line(L"  previewed " + std::to_wstring(files) + L" messages: " + std::to_wstring(rows) +
              L" rows shown, " + std::to_wstring(inRows) + L" raw control characters in the rows, " +
-             std::to_wstring(inPreviews) + L" in the previews");
+             std::to_wstring(inPreviews) + L" in the previews, " + std::to_wstring(emptyPreviews) +
+             L" previews empty");
   if (static_cast<size_t>(rows) != files) runner.Fail(L"not every message file has a row");
+  if (emptyPreviews > 0) runner.Fail(L"a selected message was not previewed");
   if (inRows + inPreviews > 0) runner.Fail(L"control characters reached the screen raw");
   return StepOutcome::kDone;
 }
