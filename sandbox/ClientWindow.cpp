@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "sandbox/Boundary.h"
 #include "sandbox/TextCodec.h"
 #include "sandbox/Transcript.h"
 #include "sandbox/resource.h"
@@ -65,14 +66,16 @@ void AppendEntries(HMENU menu, const MenuEntry (&entries)[count]) {
   }
 }
 
-const wchar_t* OwnLabel(int id) {
+// Empty for an id that is none of the menus' items; a separator's id, 0, is no item.
+std::wstring OwnLabel(int id) {
+  if (id == 0) return std::wstring();
   for (const MenuEntry& entry : kListMenu) {
     if (entry.id == id) return entry.label;
   }
   for (const MenuEntry& entry : kTreeMenu) {
     if (entry.id == id) return entry.label;
   }
-  return L"";
+  return std::wstring();
 }
 
 std::wstring MenuItemText(HMENU menu, int position) {
@@ -108,6 +111,8 @@ bool IsMouseButtonDown(UINT message) {
          message == WM_NCLBUTTONDOWN || message == WM_NCRBUTTONDOWN;
 }
 
+HMENU ChildId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+
 HFONT CreateMessageFont() {
   NONCLIENTMETRICSW metrics = {};
   metrics.cbSize = sizeof metrics;
@@ -123,7 +128,7 @@ void AddColumn(HWND list, int index, const wchar_t* title, int width) {
   ListView_InsertColumn(list, index, &column);
 }
 
-INT_PTR CALLBACK PluginDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR HandlePluginDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
       PluginHost& plugins = *reinterpret_cast<PluginHost*>(lParam);
@@ -166,6 +171,15 @@ INT_PTR CALLBACK PluginDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   }
 }
 
+INT_PTR CALLBACK PluginDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Guarded(L"the plug-in dialog", INT_PTR{FALSE},
+                 [&] { return HandlePluginDialog(dialog, message, wParam, lParam); });
+}
+
+void ShowInStatusBar(const std::wstring& text) {
+  if (ClientWindow* client = ClientWindow::Active()) client->SetStatus(text);
+}
+
 }  // namespace
 
 ClientWindow* ClientWindow::Active() { return activeClient; }
@@ -183,6 +197,7 @@ ClientWindow::ClientWindow(MailStore& store, PluginHost& plugins)
   RegisterClassExW(&windowClass);  // fails harmlessly on a restart: the class is there
   font_ = CreateMessageFont();
   activeClient = this;
+  SetCaughtNotice(ShowInStatusBar);
   CreateWindowExW(0, kWindowClass, L"Zarvik サンドボックス", WS_OVERLAPPEDWINDOW, 20, 20, 900, 600,
                   nullptr, LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAIN_MENU)), instance, this);
   ShowWindow(main_, SW_SHOW);
@@ -205,7 +220,8 @@ LRESULT CALLBACK ClientWindow::WindowProc(HWND window, UINT message, WPARAM wPar
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(client));
   }
   if (client == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  return client->Handle(message, wParam, lParam);
+  return Guarded(L"the main window", LRESULT{0},
+                 [&] { return client->Handle(message, wParam, lParam); });
 }
 
 LRESULT ClientWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -222,7 +238,8 @@ LRESULT ClientWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       OnContextMenu(reinterpret_cast<HWND>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_COMMAND:
-      OnCommand(LOWORD(wParam));
+      // A pane's notification (lParam is its window) is no command: none of them is ours.
+      if (lParam == 0) OnCommand(LOWORD(wParam));
       return 0;
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
@@ -244,10 +261,12 @@ LRESULT ClientWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
-    case WM_NCDESTROY:
+    case WM_NCDESTROY: {
+      HWND window = main_;
       main_ = nullptr;
       if (activeClient == this) activeClient = nullptr;
-      break;
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
   }
   return DefWindowProcW(main_, message, wParam, lParam);
 }
@@ -257,16 +276,16 @@ void ClientWindow::CreateChildren() {
   tree_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS |
                               TVS_LINESATROOT | TVS_SHOWSELALWAYS,
-                          0, 0, 0, 0, main_, nullptr, instance, nullptr);
+                          0, 0, 0, 0, main_, ChildId(IDC_FOLDER_TREE), instance, nullptr);
   list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS,
-                          0, 0, 0, 0, main_, nullptr, instance, nullptr);
+                          0, 0, 0, 0, main_, ChildId(IDC_MESSAGE_LIST), instance, nullptr);
   preview_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
                                  ES_AUTOVSCROLL,
-                             0, 0, 0, 0, main_, nullptr, instance, nullptr);
+                             0, 0, 0, 0, main_, ChildId(IDC_PREVIEW), instance, nullptr);
   status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0,
-                            0, 0, main_, nullptr, instance, nullptr);
+                            0, 0, main_, ChildId(IDC_STATUS_BAR), instance, nullptr);
   for (HWND child : {tree_, list_, preview_, status_}) {
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   }
@@ -487,6 +506,7 @@ void ClientWindow::OnCommand(int id) {
       return;
     }
     default: {
+      // The items this sandbox only shows; any other id is not ours and is left alone.
       std::wstring label = OwnLabel(id);
       label = label.substr(0, label.find(L'('));
       if (!label.empty()) SetStatus(L"「" + label + L"」はこのサンドボックスにはありません");

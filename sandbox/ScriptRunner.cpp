@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "sandbox/Boundary.h"
 #include "sandbox/ClientWindow.h"
 #include "sandbox/MailStore.h"
 #include "sandbox/ScreenCapture.h"
@@ -436,7 +437,8 @@ bool ScriptRunner::WantsRestart() {
 }
 
 void CALLBACK ScriptRunner::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
-  if (theRunner != nullptr) theRunner->Tick();
+  if (theRunner == nullptr) return;
+  if (!Guarded(L"the script runner", [] { theRunner->Tick(); })) theRunner->Fail(L"a step threw");
 }
 
 DWORD WINAPI ScriptRunner::Watchdog(LPVOID runner) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/Boundary.h"
 #include "sandbox/ClientWindow.h"
 #include "sandbox/MailStore.h"
 #include "sandbox/PluginHost.h"
@@ -126,7 +127,7 @@ void RunClient(MailStore& store, const Options& options, ScriptRunner* runner) {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     plugins.ReleaseHandedTexts();  // no plug-in code runs between two messages
-    if (client.main() != nullptr) client.PreTranslate(message);
+    if (client.main() != nullptr) Guarded(L"the key handling", [&] { client.PreTranslate(message); });
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -1,0 +1,96 @@
+// The sandbox client's own parts that need no window: the edge that keeps exceptions in.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sandbox/Boundary.h"
+#include "sandbox/TextCodec.h"
+#include "sandbox/Transcript.h"
+
+namespace {
+
+std::vector<std::wstring> notices;
+
+void RecordNotice(const std::wstring& text) { notices.push_back(text); }
+
+std::wstring ReadTranscript(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  std::string bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    bytes.append(buffer, read);
+  }
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return FromUtf8(bytes);
+}
+
+// One file per case: the transcript keeps the one it had open.
+std::wstring ScratchTranscriptPath(const char* name) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder) + L"boundary-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         FromUtf8(name) + L".txt";
+}
+
+struct ThrowCase {
+  const char* name;
+  void (*work)();
+  const wchar_t* told;  // what the status bar is given
+};
+
+// The exception that ended the client at one click into the preview, and one of no standard type.
+const ThrowCase kThrowCases[] = {
+    {"StandardException", [] { throw std::logic_error("basic_string: construction from null is not valid"); },
+     L"内部エラー (the main window): basic_string: construction from null is not valid"},
+    {"AnyOtherType", [] { throw 42; }, L"内部エラー (the main window): an unknown exception"},
+};
+
+class CaughtAtTheEdge : public testing::TestWithParam<ThrowCase> {};
+
+TEST_P(CaughtAtTheEdge, GivesTheFallbackAndTellsTheTranscriptAndTheStatusBar) {
+  const std::wstring path = ScratchTranscriptPath(GetParam().name);
+  ASSERT_TRUE(Log().OpenFile(path));
+  notices.clear();
+  SetCaughtNotice(RecordNotice);
+
+  const long result = Guarded(L"the main window", 7L, [] {
+    GetParam().work();
+    return 1L;
+  });
+
+  EXPECT_EQ(result, 7L);
+  EXPECT_EQ(notices, std::vector<std::wstring>{GetParam().told});
+  const std::wstring transcript = ReadTranscript(path);
+  const std::wstring told = GetParam().told;
+  const std::wstring problem = told.substr(told.find(L": ") + 2);
+  EXPECT_EQ(transcript, L"  caught in the main window: " + problem + L"; the client goes on\n");
+  SetCaughtNotice(nullptr);
+  DeleteFileW(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundary, CaughtAtTheEdge, testing::ValuesIn(kThrowCases),
+                         [](const testing::TestParamInfo<ThrowCase>& info) { return info.param.name; });
+
+TEST(Boundary, WorkThatReturnsGivesItsOwnResultAndTellsNothing) {
+  notices.clear();
+  SetCaughtNotice(RecordNotice);
+  EXPECT_EQ(Guarded(L"the main window", 7L, [] { return 3L; }), 3L);
+  int runs = 0;
+  EXPECT_TRUE(Guarded(L"the script runner", [&runs] { ++runs; }));
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(notices.empty());
+  SetCaughtNotice(nullptr);
+}
+
+TEST(Boundary, WorkWithoutResultSaysWhetherItThrew) {
+  SetCaughtNotice(nullptr);  // nobody to tell but the transcript, which may be closed
+  EXPECT_FALSE(Guarded(L"the script runner", [] { throw std::runtime_error("x"); }));
+}
+
+}  // namespace
