@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "sandbox/Boundary.h"
+#include "sandbox/PaneFocus.h"
 #include "sandbox/TextCodec.h"
 #include "sandbox/Transcript.h"
 #include "sandbox/resource.h"
@@ -418,6 +419,10 @@ LRESULT ClientWindow::OnNotify(const NMHDR& header) {
     OnCommand(IDM_OPEN);
     return 0;
   }
+  if (header.hwndFrom == tree_ && header.code == NM_CUSTOMDRAW) {
+    NMTVCUSTOMDRAW& draw = *reinterpret_cast<NMTVCUSTOMDRAW*>(const_cast<NMHDR*>(&header));
+    return DrawTreeSelection(draw, GetFocus() == tree_);
+  }
   if (header.hwndFrom == tree_ && header.code == TVN_SELCHANGEDW && !fillingTree_) {
     const NMTREEVIEWW& change = *reinterpret_cast<const NMTREEVIEWW*>(&header);
     const size_t index = static_cast<size_t>(change.itemNew.lParam);
@@ -532,20 +537,31 @@ void ClientWindow::ShowPluginDialog() {
                   PluginDialogProc, reinterpret_cast<LPARAM>(&plugins_));
 }
 
-void ClientWindow::PreTranslate(const MSG& message) {
+bool ClientWindow::PreTranslate(const MSG& message) {
   if (IsMouseButtonDown(message.message) && GetKeyState(VK_MENU) < 0) altUsedWithMouse_ = true;
   const bool keyDown = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
   if (keyDown && message.wParam == VK_MENU && (message.lParam & (1 << 30)) == 0) {
     altUsedWithMouse_ = false;  // a fresh press of Alt
   }
-  if (!keyDown || message.hwnd != list_) return;
+  const Panes panes{tree_, list_, preview_};
+  if (!keyDown || !IsPane(panes, message.hwnd)) return false;
   const int key = static_cast<int>(message.wParam);
-  if (IsModifierKey(key)) return;
+  if (IsModifierKey(key)) return false;
   // Alt+key arrives with the context-code bit set, also as WM_KEYDOWN when Ctrl is held too.
   const bool alt = (message.lParam & (1 << 29)) != 0;
-  const int state = KeyStateFor(alt, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const int state = KeyStateFor(alt, ctrl, shift);
+  // Every pane's keys, as the client the plug-ins are made for hands them over: each plug-in
+  // decides by the focus whether a key is its own.
   plugins_.KeyDispatch(main_, key, state);
-  if (key == VK_DELETE && state == kKeyStateAlone) DeleteSelectedToTrash();
+  if (IsPaneFocusKey(key, alt, ctrl)) {
+    // Taken here, so that no pane sees it: the preview would take a Tab as text.
+    SetFocus(NextPane(panes, message.hwnd, shift));
+    return true;
+  }
+  if (message.hwnd == list_ && key == VK_DELETE && state == kKeyStateAlone) DeleteSelectedToTrash();
+  return false;
 }
 
 const MailFolder* ClientWindow::CurrentFolder() const { return store_.FindFolder(currentFolderId_); }

@@ -41,9 +41,9 @@ class ClientWindow {
   std::vector<std::wstring> ListedFileNames() const;
   HTREEITEM TreeItemOf(const std::string& folderId) const;
 
-  // The message loop hands every message here before dispatching it: key presses in the list
-  // go to the plug-ins, then to the client's own keys.
-  void PreTranslate(const MSG& message);
+  // The message loop hands every message here before dispatching it: key presses in the panes
+  // go to the plug-ins, then to the client's own keys. True when the message is used up.
+  bool PreTranslate(const MSG& message);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -127,7 +127,9 @@ void RunClient(MailStore& store, const Options& options, ScriptRunner* runner) {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     plugins.ReleaseHandedTexts();  // no plug-in code runs between two messages
-    if (client.main() != nullptr) Guarded(L"the key handling", [&] { client.PreTranslate(message); });
+    const bool usedUp = client.main() != nullptr &&
+                        Guarded(L"the key handling", false, [&] { return client.PreTranslate(message); });
+    if (usedUp) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
