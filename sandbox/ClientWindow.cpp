@@ -8,6 +8,8 @@
 #include "sandbox/Handles.h"
 #include "sandbox/Keys.h"
 #include "sandbox/PaneFocus.h"
+#include "sandbox/PaneLayout.h"
+#include "sandbox/PluginDialog.h"
 #include "sandbox/TextCodec.h"
 #include "sandbox/Transcript.h"
 #include "sandbox/resource.h"
@@ -16,7 +18,6 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"SandboxMailClient";
 constexpr wchar_t kTrashFolder[] = L"ごみ箱";
-constexpr int kTreeWidth = 210;
 
 ClientWindow* activeClient = nullptr;
 
@@ -116,54 +117,6 @@ void AddColumn(HWND list, int index, const wchar_t* title, int width) {
   ListView_InsertColumn(list, index, &column);
 }
 
-INT_PTR HandlePluginDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      PluginHost& plugins = *reinterpret_cast<PluginHost*>(lParam);
-      HWND list = GetDlgItem(dialog, IDC_PLUGIN_LIST);
-      ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
-      const wchar_t* const titles[] = {L"ファイル", L"名前", L"作者", L"バージョン", L"説明"};
-      const int widths[] = {90, 150, 70, 60, 420};
-      for (int i = 0; i < 5; ++i) AddColumn(list, i, titles[i], widths[i]);
-      int row = 0;
-      for (const LoadedPlugin& plugin : plugins.plugins()) {
-        const PluginInfo info = plugins.InfoOf(plugin);
-        const std::wstring texts[] = {plugin.fileName, FromAnsi(info.name), FromAnsi(info.vendor),
-                                      FromAnsi(info.version), FromAnsi(info.description)};
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT;
-        item.iItem = row;
-        item.pszText = const_cast<wchar_t*>(texts[0].c_str());
-        ListView_InsertItem(list, &item);
-        for (int column = 1; column < 5; ++column) {
-          ListView_SetItemText(list, row, column, const_cast<wchar_t*>(texts[column].c_str()));
-        }
-        Log().Line(L"    " + texts[0] + L": \"" + texts[1] + L"\", \"" + texts[2] + L"\", \"" +
-                   texts[3] + L"\", \"" + texts[4] + L"\"");
-        ++row;
-      }
-      // Wide enough for what the plug-ins say about themselves, however long.
-      for (int column = 0; column < 5; ++column) {
-        ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE_USEHEADER);
-      }
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, LOWORD(wParam));
-        return TRUE;
-      }
-      return FALSE;
-    default:
-      return FALSE;
-  }
-}
-
-INT_PTR CALLBACK PluginDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return Guarded(L"the plug-in dialog", INT_PTR{FALSE},
-                 [&] { return HandlePluginDialog(dialog, message, wParam, lParam); });
-}
-
 void ShowInStatusBar(const std::wstring& text) {
   if (ClientWindow* client = ClientWindow::Active()) client->SetStatus(text);
 }
@@ -219,6 +172,21 @@ LRESULT ClientWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       Layout();
       return 0;
+    case WM_GETMINMAXINFO:
+      KeepMinimumSize(*reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (splitterDrag_.OnMouse(main_, message, lParam)) Layout();
+      return 0;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) == main_ && LOWORD(lParam) == HTCLIENT &&
+          splitterDrag_.OnSetCursor(main_)) {
+        return TRUE;
+      }
+      break;
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_CONTEXTMENU:
@@ -287,14 +255,31 @@ void ClientWindow::Layout() {
   RECT client;
   GetClientRect(main_, &client);
   SendMessageW(status_, WM_SIZE, 0, 0);
-  RECT statusRect;
+  layout_.Resize(client.right, client.bottom - StatusBarHeight());
+  const struct {
+    HWND pane;
+    PaneBox box;
+  } placed[] = {{tree_, layout_.Tree()}, {list_, layout_.List()}, {preview_, layout_.Preview()}};
+  for (const auto& place : placed) {
+    MoveWindow(place.pane, place.box.left, place.box.top, place.box.width, place.box.height, TRUE);
+  }
+  // Wine repaints neither the status bar nor the list's header where a larger window uncovers
+  // them, and the gaps show what the panes left there.
+  RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+int ClientWindow::StatusBarHeight() const {
+  RECT statusRect = {};
   GetWindowRect(status_, &statusRect);
-  const int height = client.bottom - (statusRect.bottom - statusRect.top);
-  const int listHeight = height / 2;
-  const int right = client.right - kTreeWidth;
-  MoveWindow(tree_, 0, 0, kTreeWidth, height, TRUE);
-  MoveWindow(list_, kTreeWidth, 0, right, listHeight, TRUE);
-  MoveWindow(preview_, kTreeWidth, listHeight, right, height - listHeight, TRUE);
+  return statusRect.bottom - statusRect.top;
+}
+
+void ClientWindow::KeepMinimumSize(MINMAXINFO& limits) const {
+  RECT least = {0, 0, PaneLayout::kMinWidth, PaneLayout::kMinHeight + StatusBarHeight()};
+  AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongW(main_, GWL_STYLE)), TRUE,
+                     static_cast<DWORD>(GetWindowLongW(main_, GWL_EXSTYLE)));
+  limits.ptMinTrackSize.x = least.right - least.left;
+  limits.ptMinTrackSize.y = least.bottom - least.top;
 }
 
 void ClientWindow::FillTree() {
@@ -369,7 +354,7 @@ void ClientWindow::FillList() {
   }
   SetWindowTextW(preview_, L"");
   if (folder != nullptr) {
-    SetStatus(FromAnsi(folder->id) + L": " + std::to_wstring(messages_.size()) + L" 通");
+    SetStatus(ShownFolderText());
   }
 }
 
@@ -486,7 +471,7 @@ void ClientWindow::OnCommand(int id) {
       PostMessageW(main_, WM_CLOSE, 0, 0);
       return;
     case IDM_PLUGINS:
-      ShowPluginDialog();
+      ShowPluginDialog(main_, plugins_);
       return;
     case IDM_DELETE_MAIL:
       DeleteSelectedToTrash();
@@ -515,12 +500,6 @@ void ClientWindow::OnActivate(bool active) {
   } else {
     SetFocus(focusWhenInactive_ != nullptr && IsWindow(focusWhenInactive_) ? focusWhenInactive_ : list_);
   }
-}
-
-void ClientWindow::ShowPluginDialog() {
-  Log().Line(L"  the plug-in dialog opens:");
-  DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PLUGINS), main_,
-                  PluginDialogProc, reinterpret_cast<LPARAM>(&plugins_));
 }
 
 bool ClientWindow::PreTranslate(const MSG& message) {
@@ -630,6 +609,12 @@ void ClientWindow::MoveSelectedTo(const MailFolder& target) {
               L" 通は移動できませんでした)";
   }
   SetStatus(status);
+}
+
+std::wstring ClientWindow::ShownFolderText() const {
+  const MailFolder* folder = CurrentFolder();
+  if (folder == nullptr) return L"フォルダーが表示されていません";
+  return FromAnsi(folder->id) + L": " + std::to_wstring(messages_.size()) + L" 通";
 }
 
 void ClientWindow::SetStatus(const std::wstring& text) {

@@ -7,7 +7,9 @@
 
 #include "sandbox/Handles.h"
 #include "sandbox/MailStore.h"
+#include "sandbox/PaneLayout.h"
 #include "sandbox/PluginHost.h"
+#include "sandbox/SplitterDrag.h"
 
 // The mail client's main window: folder tree on the left, message list and preview pane on the
 // right, status bar below. It shows the store and asks it to change; the plug-ins see it through
@@ -35,6 +37,8 @@ class ClientWindow {
   bool SelectFolder(const std::string& folderId);
   int MoveSelectedMessages(const std::string& folderId);
   void SetStatus(const std::wstring& text);
+  // The shown folder and how many messages it holds, as the status bar names it.
+  std::wstring ShownFolderText() const;
   std::wstring StatusText() const;
 
   // What a user sees on the screen: the row showing a message, the tree item of a folder.
@@ -52,6 +56,8 @@ class ClientWindow {
 
   void CreateChildren();
   void Layout();
+  int StatusBarHeight() const;
+  void KeepMinimumSize(MINMAXINFO& limits) const;
   void FillTree();
   void ShowFolder(const std::string& folderId);
   void FillList();
@@ -63,7 +69,6 @@ class ClientWindow {
   void ShowListMenu(POINT at);
   void ShowTreeMenu(POINT at);
   void TrackMenu(HMENU menu, int menuType, POINT at);
-  void ShowPluginDialog();
   void DeleteSelectedToTrash();
   void MoveSelectedTo(const MailFolder& target);
   const MailSummary& MessageAtRow(int row) const;
@@ -86,4 +91,6 @@ class ClientWindow {
   // Alt went down and a mouse button was pressed before it came up: its release must not open
   // the window menu, which would swallow the keys that follow.
   bool altUsedWithMouse_ = false;
+  PaneLayout layout_;
+  SplitterDrag splitterDrag_{layout_};
 };

@@ -146,6 +146,65 @@ StepOutcome ExpectMenuNext(ScriptRunner& runner, const ScriptStep& step) {
 }
 
 // Name, the fewest words it takes, a check of its words before the run (or null), its handler.
+StepOutcome ExpectFocus(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring shown = FocusName();
+  if (GetFocus() != ClientWindowNamed(step.words[0])) runner.Fail(L"the keyboard focus is on " + shown);
+  Log().Line(L"  ok: the keyboard focus is on " + shown);
+  return StepOutcome::kDone;
+}
+
+bool IsWindowAndPixels(const ScriptStep& step, std::wstring* problem) {
+  if (!IsPaneOrWindowName(step, problem)) return false;
+  if (step.words[1].find_first_not_of(L"0123456789") == std::wstring::npos) return true;
+  *problem = L"a size is a number of pixels";
+  return false;
+}
+
+// The window's outer size, frame and all, as a user measures it on the screen.
+SIZE WindowSize(HWND window) {
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+StepOutcome ExpectWidth(ScriptRunner& runner, const ScriptStep& step) {
+  const LONG width = WindowSize(ClientWindowNamed(step.words[0])).cx;
+  if (std::to_wstring(width) != step.words[1]) runner.Fail(L"the " + step.words[0] + L" is " + std::to_wstring(width) + L" pixels wide");
+  Log().Line(L"  ok: the " + step.words[0] + L" is " + step.words[1] + L" pixels wide");
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectHeight(ScriptRunner& runner, const ScriptStep& step) {
+  const LONG height = WindowSize(ClientWindowNamed(step.words[0])).cy;
+  if (std::to_wstring(height) != step.words[1]) runner.Fail(L"the " + step.words[0] + L" is " + std::to_wstring(height) + L" pixels high");
+  Log().Line(L"  ok: the " + step.words[0] + L" is " + step.words[1] + L" pixels high");
+  return StepOutcome::kDone;
+}
+
+bool Encloses(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// The open dialog lies inside the main window, and each column of its list is at least as wide
+// as its heading and its cells, so nothing shown there is cut.
+StepOutcome ExpectDialogFits(ScriptRunner& runner, const ScriptStep&) {
+  HWND dialog = OpenDialog();
+  if (dialog == nullptr) runner.Fail(L"no dialog is open");
+  RECT dialogRect = {}, mainRect = {};
+  GetWindowRect(dialog, &dialogRect);
+  GetWindowRect(ClientWindow::Active()->main(), &mainRect);
+  if (!Encloses(mainRect, dialogRect)) runner.Fail(L"the dialog reaches out of the main window");
+  for (const ListColumn& column : ListColumnsOf(dialog)) {
+    if (column.width < column.widestText) {
+      runner.Fail(L"the column \"" + column.heading + L"\" is " + std::to_wstring(column.width) +
+                  L" pixels wide, its text " + std::to_wstring(column.widestText));
+    }
+  }
+  Log().Line(L"  ok: the dialog lies inside the main window, and no column cuts its text");
+  return StepOutcome::kDone;
+}
+
 constexpr Verb kExpectations[] = {
     {{L"expect-msgbox", 1, nullptr}, ExpectMessageBox},
     {{L"expect-icon", 1, nullptr}, ExpectIcon},
@@ -158,6 +217,10 @@ constexpr Verb kExpectations[] = {
     {{L"expect-status", 1, nullptr}, ExpectStatus},
     {{L"expect-dialog-text", 1, nullptr}, ExpectDialogText},
     {{L"expect-menu-next", 2, nullptr}, ExpectMenuNext},
+    {{L"expect-focus", 1, IsPaneName}, ExpectFocus},
+    {{L"expect-width", 2, IsWindowAndPixels}, ExpectWidth},
+    {{L"expect-height", 2, IsWindowAndPixels}, ExpectHeight},
+    {{L"expect-dialog-fits", 0, nullptr}, ExpectDialogFits},
 };
 
 }  // namespace

@@ -54,6 +54,8 @@ void ScriptRunner::WaitFor(DWORD milliseconds) {
   waiting_ = true;
 }
 
+void ScriptRunner::ThenSend(std::function<void()> rest) { rest_ = std::move(rest); }
+
 void ScriptRunner::CloseAndRestart() {
   startsAwaited_ = startsSeen_ + 1;
   ClickCloseButton();
@@ -83,6 +85,12 @@ void ScriptRunner::Tick() {
   busy_ = true;
   while (Ready()) {
     NoteOpenWindows();
+    if (rest_) {
+      const std::function<void()> rest = std::move(rest_);
+      rest_ = nullptr;
+      rest();
+      break;
+    }
     if (next_ >= steps_.size()) {
       Finish();
       break;

@@ -121,7 +121,9 @@ void RunClient(MailStore& store, const Options& options, ScriptRunner* runner) {
   Log().Line(L"  loading the plug-ins in " + options.plugins + L":");
   const std::vector<std::wstring> problems = plugins.LoadAll(options.plugins);
   plugins.StartAll();
-  std::wstring status = L"プラグイン " + std::to_wstring(plugins.plugins().size()) + L" 個を読み込みました";
+  // The folder shown first stays named: the plug-ins' news comes after it.
+  std::wstring status = client.ShownFolderText() + L"。プラグイン " +
+                        std::to_wstring(plugins.plugins().size()) + L" 個を読み込みました";
   for (const std::wstring& problem : problems) status += L"。" + problem;
   client.SetStatus(status);
   if (runner != nullptr) runner->ClientStarted();

@@ -1,15 +1,27 @@
-// The sandbox client's own parts that need no window: the edge that keeps exceptions in.
+// The sandbox client's own parts that need no window: the edge that keeps exceptions in, and
+// where the panes go.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "sandbox/Boundary.h"
+#include "sandbox/PaneLayout.h"
 #include "sandbox/TextCodec.h"
 #include "sandbox/Transcript.h"
+
+// Found by the comparisons of the tests, beside PaneBox's own namespace.
+bool operator==(const PaneBox& a, const PaneBox& b) {
+  return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+}
+
+void PrintTo(const PaneBox& box, std::ostream* out) {
+  *out << "{" << box.left << ", " << box.top << ", " << box.width << ", " << box.height << "}";
+}
 
 namespace {
 
@@ -91,6 +103,67 @@ TEST(Boundary, WorkThatReturnsGivesItsOwnResultAndTellsNothing) {
 TEST(Boundary, WorkWithoutResultSaysWhetherItThrew) {
   SetCaughtNotice(nullptr);  // nobody to tell but the transcript, which may be closed
   EXPECT_FALSE(Guarded(L"the script runner", [] { throw std::runtime_error("x"); }));
+}
+
+TEST(PaneLayout, SharesTheRoomOutWithGapsBetweenThePanes) {
+  PaneLayout layout;
+  layout.Resize(700, 400);
+  EXPECT_EQ(layout.Tree(), (PaneBox{0, 0, 210, 400}));
+  EXPECT_EQ(layout.List(), (PaneBox{215, 0, 485, 197}));
+  EXPECT_EQ(layout.Preview(), (PaneBox{215, 202, 485, 198}));
+}
+
+TEST(PaneLayout, FindsTheGapUnderThePointer) {
+  PaneLayout layout;
+  layout.Resize(700, 400);
+  const struct {
+    int x, y;
+    Splitter found;
+  } kCases[] = {
+      {210, 300, Splitter::kTreeList},  {214, 0, Splitter::kTreeList},     {209, 300, Splitter::kNone},
+      {215, 300, Splitter::kNone},      {400, 197, Splitter::kListPreview}, {400, 201, Splitter::kListPreview},
+      {400, 196, Splitter::kNone},      {400, 202, Splitter::kNone},        {100, 199, Splitter::kNone},
+      {700, 199, Splitter::kNone},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(layout.SplitterAt(c.x, c.y), c.found) << c.x << "," << c.y;
+}
+
+TEST(PaneLayout, KeepsEachPaneItsLeastSizeWhereverTheSplitterGoes) {
+  PaneLayout layout;
+  layout.Resize(700, 400);
+  const struct {
+    Splitter splitter;
+    int wanted, placed;
+  } kCases[] = {
+      {Splitter::kTreeList, 300, 300},    {Splitter::kTreeList, 10, 120},     {Splitter::kTreeList, 690, 455},
+      {Splitter::kListPreview, 150, 150}, {Splitter::kListPreview, 0, 80},    {Splitter::kListPreview, 399, 315},
+  };
+  for (const auto& c : kCases) {
+    layout.MoveSplitter(c.splitter, c.wanted);
+    EXPECT_EQ(layout.SplitterPosition(c.splitter), c.placed) << c.wanted;
+  }
+}
+
+TEST(PaneLayout, GivesThePanesTheirRoomBackWhenTheWindowGrowsAgain) {
+  PaneLayout layout;
+  layout.Resize(900, 600);
+  layout.MoveSplitter(Splitter::kTreeList, 400);
+  layout.MoveSplitter(Splitter::kListPreview, 350);
+  layout.Resize(PaneLayout::kMinWidth, PaneLayout::kMinHeight);
+  EXPECT_EQ(layout.Tree(), (PaneBox{0, 0, 120, 165}));
+  EXPECT_EQ(layout.List(), (PaneBox{125, 0, 240, 80}));
+  EXPECT_EQ(layout.Preview(), (PaneBox{125, 85, 240, 80}));
+  layout.Resize(900, 600);
+  EXPECT_EQ(layout.Tree().width, 400);
+  EXPECT_EQ(layout.List().height, 350);
+}
+
+TEST(PaneLayout, NeverGivesANegativeSizeInARoomTooSmall) {
+  PaneLayout layout;
+  layout.Resize(100, 50);
+  EXPECT_EQ(layout.Tree(), (PaneBox{0, 0, 120, 50}));
+  EXPECT_EQ(layout.List(), (PaneBox{125, 0, 0, 80}));
+  EXPECT_EQ(layout.Preview(), (PaneBox{125, 85, 0, 0}));
 }
 
 }  // namespace
