@@ -263,14 +263,18 @@ HWND ClientWindowNamed(const std::wstring& name) {
   return nullptr;
 }
 
-bool IsPaneName(const ScriptStep& step, std::wstring* problem) {
-  if (IsOneOf(step.words[0], false)) return true;
-  *problem = L"\"" + step.words[0] + L"\" is no pane: tree, list or preview";
+namespace {
+
+bool CheckWindowName(const ScriptStep& step, bool windowToo, std::wstring* problem) {
+  if (IsOneOf(step.words[0], windowToo)) return true;
+  *problem = L"\"" + step.words[0] + L"\" is no pane: tree, list, preview" + (windowToo ? L", or window" : L"");
   return false;
 }
 
+}  // namespace
+
+bool IsPaneName(const ScriptStep& step, std::wstring* problem) { return CheckWindowName(step, false, problem); }
+
 bool IsPaneOrWindowName(const ScriptStep& step, std::wstring* problem) {
-  if (IsOneOf(step.words[0], true)) return true;
-  *problem = L"\"" + step.words[0] + L"\" is no pane: tree, list, preview, or window";
-  return false;
+  return CheckWindowName(step, true, problem);
 }

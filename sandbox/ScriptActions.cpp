@@ -127,10 +127,6 @@ StepOutcome ClickPane(ScriptRunner& runner, const ScriptStep& step) {
   return StepOutcome::kInputSent;
 }
 
-bool IsWholeNumber(const std::wstring& word) {
-  return !word.empty() && word.find_first_not_of(L"0123456789") == std::wstring::npos;
-}
-
 bool IsSplitterAndPosition(const ScriptStep& step, std::wstring* problem) {
   if ((step.words[0] == L"tree-list" || step.words[0] == L"list-preview") && IsWholeNumber(step.words[1])) {
     return true;

@@ -155,7 +155,7 @@ StepOutcome ExpectFocus(ScriptRunner& runner, const ScriptStep& step) {
 
 bool IsWindowAndPixels(const ScriptStep& step, std::wstring* problem) {
   if (!IsPaneOrWindowName(step, problem)) return false;
-  if (step.words[1].find_first_not_of(L"0123456789") == std::wstring::npos) return true;
+  if (IsWholeNumber(step.words[1])) return true;
   *problem = L"a size is a number of pixels";
   return false;
 }
@@ -167,19 +167,18 @@ SIZE WindowSize(HWND window) {
   return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-StepOutcome ExpectWidth(ScriptRunner& runner, const ScriptStep& step) {
-  const LONG width = WindowSize(ClientWindowNamed(step.words[0])).cx;
-  if (std::to_wstring(width) != step.words[1]) runner.Fail(L"the " + step.words[0] + L" is " + std::to_wstring(width) + L" pixels wide");
-  Log().Line(L"  ok: the " + step.words[0] + L" is " + step.words[1] + L" pixels wide");
+// The width or height of a window on the screen, against the step's second word.
+StepOutcome ExpectExtent(ScriptRunner& runner, const ScriptStep& step, bool width) {
+  const SIZE size = WindowSize(ClientWindowNamed(step.words[0]));
+  const std::wstring shown = std::to_wstring(width ? size.cx : size.cy);
+  const std::wstring said = L"the " + step.words[0] + L" is " + shown + (width ? L" pixels wide" : L" pixels high");
+  if (shown != step.words[1]) runner.Fail(said);
+  Log().Line(L"  ok: " + said);
   return StepOutcome::kDone;
 }
 
-StepOutcome ExpectHeight(ScriptRunner& runner, const ScriptStep& step) {
-  const LONG height = WindowSize(ClientWindowNamed(step.words[0])).cy;
-  if (std::to_wstring(height) != step.words[1]) runner.Fail(L"the " + step.words[0] + L" is " + std::to_wstring(height) + L" pixels high");
-  Log().Line(L"  ok: the " + step.words[0] + L" is " + step.words[1] + L" pixels high");
-  return StepOutcome::kDone;
-}
+StepOutcome ExpectWidth(ScriptRunner& runner, const ScriptStep& step) { return ExpectExtent(runner, step, true); }
+StepOutcome ExpectHeight(ScriptRunner& runner, const ScriptStep& step) { return ExpectExtent(runner, step, false); }
 
 bool Encloses(const RECT& outer, const RECT& inner) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
