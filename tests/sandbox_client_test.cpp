@@ -1,5 +1,5 @@
-// The sandbox client's own parts that need no window: the edge that keeps exceptions in, and
-// where the panes go.
+// The sandbox client's own parts that need no window: the edge that keeps exceptions in, where
+// the panes go, and which pane the focus keys lead to.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sandbox/Boundary.h"
+#include "sandbox/PaneFocus.h"
 #include "sandbox/PaneLayout.h"
 #include "sandbox/TextCodec.h"
 #include "sandbox/Transcript.h"
@@ -164,6 +165,39 @@ TEST(PaneLayout, NeverGivesANegativeSizeInARoomTooSmall) {
   EXPECT_EQ(layout.Tree(), (PaneBox{0, 0, 120, 50}));
   EXPECT_EQ(layout.List(), (PaneBox{125, 0, 0, 80}));
   EXPECT_EQ(layout.Preview(), (PaneBox{125, 85, 0, 0}));
+}
+
+// Stand-ins for the three panes' handles: the order is all that counts.
+HWND FakeWindow(INT_PTR value) { return reinterpret_cast<HWND>(value); }
+
+TEST(PaneFocus, TabAndF6GoRoundThePanesAndShiftGoesBack) {
+  const HWND tree = FakeWindow(0x10), list = FakeWindow(0x20), preview = FakeWindow(0x30);
+  const HWND elsewhere = FakeWindow(0x40);
+  const Panes panes{tree, list, preview};
+  const struct {
+    HWND from;
+    bool backward;
+    HWND to;
+  } kCases[] = {
+      {tree, false, list},    {list, false, preview}, {preview, false, tree},
+      {tree, true, preview},  {list, true, tree},     {preview, true, list},
+      {elsewhere, false, tree}, {elsewhere, true, preview}, {nullptr, false, tree},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(NextPane(panes, c.from, c.backward), c.to) << c.from << (c.backward ? " backward" : "");
+  }
+}
+
+TEST(PaneFocus, OnlyTabAndF6WithoutCtrlOrAltMoveTheFocus) {
+  const struct {
+    int key;
+    bool alt, ctrl, moves;
+  } kCases[] = {
+      {VK_TAB, false, false, true}, {VK_F6, false, false, true},  {VK_TAB, false, true, false},
+      {VK_TAB, true, false, false}, {VK_F6, true, false, false},  {VK_F6, false, true, false},
+      {VK_F5, false, false, false}, {'1', false, false, false},   {VK_DELETE, true, false, false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(IsPaneFocusKey(c.key, c.alt, c.ctrl), c.moves) << c.key << c.alt << c.ctrl;
 }
 
 }  // namespace
