@@ -2,11 +2,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "sandbox/FolderReader.h"
 #include "sandbox/Handles.h"
 #include "sandbox/MailStore.h"
+#include "sandbox/MessageList.h"
 #include "sandbox/PaneLayout.h"
 #include "sandbox/PluginHost.h"
 #include "sandbox/SplitterDrag.h"
@@ -37,13 +40,19 @@ class ClientWindow {
   bool SelectFolder(const std::string& folderId);
   int MoveSelectedMessages(const std::string& folderId);
   void SetStatus(const std::wstring& text);
-  // The shown folder and how many messages it holds, as the status bar names it.
+  // The shown folder as the status bar names it, with how many messages it holds once they are read.
   std::wstring ShownFolderText() const;
   std::wstring StatusText() const;
 
   // What a user sees on the screen: the row showing a message, the tree item of a folder.
   int RowOfMessage(const std::wstring& fileName) const;
   std::vector<std::wstring> ListedFileNames() const;
+  std::vector<std::wstring> SelectedFileNames() const;
+  // The message with the focus rectangle; empty when none.
+  std::wstring FocusedFileName() const;
+  std::wstring PreviewText() const;
+  // While the folder shown is being read; a script waits for the end before its next step.
+  bool IsReading() const { return reader_ != nullptr; }
   HTREEITEM TreeItemOf(const std::string& folderId) const;
 
   // The message loop hands every message here before dispatching it: key presses in the panes
@@ -61,7 +70,14 @@ class ClientWindow {
   void FillTree();
   void ShowFolder(const std::string& folderId);
   void FillList();
+  void OnRowsRead();
+  void FinishReading();
+  void ShowProgress(const std::wstring& text);
+  void Reread();
+  void SchedulePreview();
   void ShowPreview();
+  LRESULT OnListNotify(const NMHDR& header);
+  bool OnFolderKey(WORD key);
   LRESULT OnNotify(const NMHDR& header);
   void OnContextMenu(HWND control, POINT at);
   void OnCommand(int id);
@@ -71,8 +87,12 @@ class ClientWindow {
   void TrackMenu(HMENU menu, int menuType, POINT at);
   void DeleteSelectedToTrash();
   void MoveSelectedTo(const MailFolder& target);
+  std::vector<MoveOutcome> MoveShowingProgress(const MailFolder& source, const std::vector<std::wstring>& names,
+                                               const MailFolder& target);
+  void RemoveMovedRows(const std::vector<int>& selected, const std::vector<size_t>& moved);
+  void SelectFiles(const std::vector<std::wstring>& fileNames, const std::wstring& focused);
+  std::vector<int> SelectedRows() const;
   const MailSummary& MessageAtRow(int row) const;
-  std::vector<std::wstring> SelectedFileNames() const;
   const MailFolder* CurrentFolder() const;
 
   MailStore& store_;
@@ -84,7 +104,11 @@ class ClientWindow {
   HWND status_ = nullptr;
   UniqueFont font_;
   std::string currentFolderId_;
-  std::vector<MailSummary> messages_;  // of the current folder; list rows point into it
+  MessageList messages_;                 // of the current folder, row by row as the list shows them
+  std::unique_ptr<FolderReader> reader_;  // while the current folder is read
+  bool progressShown_ = false;           // the status bar shows progress, nothing said since
+  bool previewPending_ = false;
+  std::wstring previewFile_;             // the message the preview shows
   std::vector<HTREEITEM> treeItems_;   // parallel to store_.folders()
   bool fillingTree_ = false;
   HWND focusWhenInactive_ = nullptr;
