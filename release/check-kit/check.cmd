@@ -1,0 +1,100 @@
+@echo off
+rem Runs every check in this kit on this Windows, from the folder the kit was unzipped to: each
+rem GoogleTest case of the programs in bin\ in a process of its own, then each sandbox scenario,
+rem which drives the mouse and keyboard. The user's own settings are never touched: each program
+rem works on a scratch registry key and deletes it at the end.
+rem Ends with one line "N passed, M failed"; check-report.txt holds every outcome and the output
+rem of each failure.
+setlocal EnableExtensions EnableDelayedExpansion
+pushd "%~dp0"
+set "kit=%CD%"
+set "report=%kit%\check-report.txt"
+set "work=%kit%\work"
+set /a passed=0, failed=0, runs=0
+if exist "%work%" rd /s /q "%work%"
+mkdir "%work%"
+
+> "%report%" echo zvarchive check kit @VERSION@
+>> "%report%" ver
+rem The plug-in and the scenarios expect Japanese as the system locale (ANSI code page 932).
+>> "%report%" reg query "HKLM\SYSTEM\CurrentControlSet\Control\Nls\CodePage" /v ACP
+>> "%report%" echo.
+
+echo Running the test programs in bin\ ...
+for %%P in (bin\*.exe) do if /i not "%%~nxP"=="sandbox.exe" call :RunProgram "%%~nP"
+
+echo.
+echo The sandbox scenarios now drive the mouse and keyboard for about a minute.
+echo Please do not touch them until the result line appears.
+for %%S in (sandbox\scenarios\*.script) do (
+  findstr /b /i /c:"%%~nS " scenario-runs.txt >nul
+  if errorlevel 1 (
+    call :RunScenario %%~nS pass
+  ) else (
+    for /f "usebackq eol=# tokens=1,2,*" %%A in ("scenario-runs.txt") do (
+      if /i "%%A"=="%%~nS" call :RunScenario %%A %%B %%C
+    )
+  )
+)
+
+echo.
+echo The full report is in %report%
+echo %passed% passed, %failed% failed
+>> "%report%" echo %passed% passed, %failed% failed
+popd
+rem Keeps a window opened by a double-click on screen; returns at once when input is not a console.
+pause >nul
+if %failed% gtr 0 exit /b 1
+exit /b 0
+
+rem RunProgram NAME: every case that bin\NAME.exe lists, each in a process of its own.
+:RunProgram
+set "suite="
+for /f "tokens=1" %%T in ('bin\%~1.exe --gtest_list_tests') do (
+  set "token=%%T"
+  if "!token:~-1!"=="." (
+    set "suite=%%T"
+  ) else if defined suite (
+    set "case=!suite!%%T"
+    if "!case:DISABLED_=!"=="!case!" call :RunCase %~1 !case!
+  )
+)
+exit /b
+
+rem RunCase PROGRAM CASE
+:RunCase
+bin\%1.exe --gtest_filter=%2 > "%work%\output.txt" 2>&1
+call :Record %errorlevel% pass "%1 %2" "%work%\output.txt"
+exit /b
+
+rem RunScenario NAME pass|fail [EXTRA_PLUGIN...]: plays the script on a fresh copy of the sample
+rem store, with its own plug-in folder and a scratch registry key.
+:RunScenario
+set "name=%1"
+set "expected=%2"
+set /a runs+=1
+set "run=%work%\!runs!-%name%"
+mkdir "%run%\plugins"
+xcopy /e /i /q "sandbox\sample-store" "%run%\store" >nul
+copy /y bin\zvarchive.dll "%run%\plugins\" >nul
+shift
+:CopyExtraPlugins
+shift
+if not "%1"=="" (
+  copy /y "bin\%1" "%run%\plugins\" >nul
+  goto CopyExtraPlugins
+)
+start "" /wait bin\sandbox.exe --store "%run%\store" --plugins "%run%\plugins" --script "%kit%\sandbox\scenarios\%name%.script" --transcript "%run%\transcript.txt" --scratch-registry
+call :Record %errorlevel% %expected% "scenario %name%" "%run%\transcript.txt"
+exit /b
+
+rem Record STATUS pass|fail TITLE LOG: counts one outcome and writes it to the report.
+:Record
+set "outcome=FAIL"
+if "%2"=="pass" if "%1"=="0" set "outcome=PASS"
+if "%2"=="fail" if not "%1"=="0" set "outcome=PASS"
+if "%outcome%"=="PASS" (set /a passed+=1) else (set /a failed+=1)
+echo %outcome% %~3
+>> "%report%" echo %outcome% %~3 (exit status %1)
+if "%outcome%"=="FAIL" if exist "%~4" type "%~4" >> "%report%"
+exit /b
