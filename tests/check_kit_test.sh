@@ -4,6 +4,7 @@
 # this run, headless, with Japanese as the system locale. Passes when the kit's last line says
 # nothing failed and the report has a passing run of every test program and every scenario.
 # Usage: tests/check_kit_test.sh BUILD_DIR WORK_DIR
+#   CHECK_KIT_WINDOWS=winxp (or win7, win10, ...) makes the prefix report that Windows version.
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -19,6 +20,9 @@ zipfile.ZipFile(sys.argv[1], metadata_encoding="cp932").extractall(sys.argv[2])'
 source "$source_dir/scripts/wine-env.sh" "$work"
 ensure_wine_prefix
 start_wineserver
+if [ -n "${CHECK_KIT_WINDOWS:-}" ]; then
+  wine winecfg -v "$CHECK_KIT_WINDOWS" </dev/null >/dev/null 2>&1
+fi
 status=0
 (cd "$work/kit" && LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 wine cmd /c check.cmd) \
   </dev/null >"$work/console.txt" 2>&1 || status=$?

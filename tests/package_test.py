@@ -14,6 +14,7 @@ import zipfile
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "release"))
+import check_kit  # noqa: E402
 import package  # noqa: E402
 
 DLL = None
@@ -159,6 +160,40 @@ class PackageTest(unittest.TestCase):
     def test_a_second_package_has_the_same_bytes(self):
         with open(package.make_package(DLL, os.path.join(WORK, "second")), "rb") as f:
             self.assertEqual(self.bytes, f.read())
+
+
+class CheckKitTest(unittest.TestCase):
+    """The kit's contents; tests/check_kit_test.sh runs it."""
+
+    @classmethod
+    def setUpClass(cls):
+        path = check_kit.make_check_kit(os.path.dirname(DLL), os.path.join(WORK, "kit"))
+        cls.zip = zipfile.ZipFile(path, metadata_encoding="cp932")
+        cls.names = cls.zip.namelist()
+
+    def test_holds_the_test_programs_the_sandbox_and_its_plugins_but_no_long_runs(self):
+        for name in ["check.cmd", "scenario-runs.txt", "readme.txt", "LICENSE.txt",
+                     "bin/zvarchive.dll", "bin/unit_tests.exe", "bin/plugin_dll_tests.exe",
+                     "bin/sandbox_model_tests.exe", "bin/sandbox.exe", "bin/refusing_plugin.dll",
+                     "sandbox/scenarios/demo.script", "sandbox/sample-store/太郎/受信箱/0001.eml",
+                     "sandbox/sample-store/サポート/アーカイブ/.keep"]:
+            self.assertIn(name, self.names)
+        for name in ["bin/plugin_bench.exe", "bin/stress_host.exe", "bin/soak_host.exe"]:
+            self.assertNotIn(name, self.names)
+
+    def test_japanese_names_are_code_page_932_with_the_utf8_name_beside(self):
+        info = self.zip.getinfo("sandbox/sample-store/太郎/受信箱/0001.eml")
+        self.assertEqual(0, info.flag_bits & 0x800, "the UTF-8 flag is set")
+        utf8 = "sandbox/sample-store/太郎/受信箱/0001.eml".encode("utf-8")
+        self.assertEqual(bytes.fromhex("7570") + (5 + len(utf8)).to_bytes(2, "little") + b"\x01",
+                         info.extra[:5])
+        self.assertEqual(utf8, info.extra[9:])
+
+    def test_check_cmd_has_crlf_and_the_version(self):
+        data = self.zip.read("check.cmd")
+        assert_crlf_only(self, data, "check.cmd")
+        self.assertIn(b"zvarchive check kit " + package.read_version().encode("ascii") + b"\r\n",
+                      data)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,9 @@ rem which drives the mouse and keyboard. The user's own settings are never touch
 rem works on a scratch registry key and deletes it at the end.
 rem Ends with one line "N passed, M failed"; check-report.txt holds every outcome and the output
 rem of each failure.
-setlocal EnableExtensions EnableDelayedExpansion
+rem Plain %-expansion in subroutines only: Wine's cmd, where ctest runs this, lacks the substring
+rem forms of delayed expansion.
+setlocal EnableExtensions
 pushd "%~dp0"
 set "kit=%CD%"
 set "report=%kit%\check-report.txt"
@@ -21,21 +23,12 @@ rem The plug-in and the scenarios expect Japanese as the system locale (ANSI cod
 >> "%report%" echo.
 
 echo Running the test programs in bin\ ...
-for %%P in (bin\*.exe) do if /i not "%%~nxP"=="sandbox.exe" call :RunProgram "%%~nP"
+for %%P in (bin\*.exe) do if /i not "%%~nxP"=="sandbox.exe" call :RunProgram %%~nP
 
 echo.
 echo The sandbox scenarios now drive the mouse and keyboard for about a minute.
 echo Please do not touch them until the result line appears.
-for %%S in (sandbox\scenarios\*.script) do (
-  findstr /b /i /c:"%%~nS " scenario-runs.txt >nul
-  if errorlevel 1 (
-    call :RunScenario %%~nS pass
-  ) else (
-    for /f "usebackq eol=# tokens=1,2,*" %%A in ("scenario-runs.txt") do (
-      if /i "%%A"=="%%~nS" call :RunScenario %%A %%B %%C
-    )
-  )
-)
+for %%S in (sandbox\scenarios\*.script) do call :RunScenarioAsListed %%~nS
 
 echo.
 echo The full report is in %report%
@@ -50,30 +43,42 @@ exit /b 0
 rem RunProgram NAME: every case that bin\NAME.exe lists, each in a process of its own.
 :RunProgram
 set "suite="
-for /f "tokens=1" %%T in ('bin\%~1.exe --gtest_list_tests') do (
-  set "token=%%T"
-  if "!token:~-1!"=="." (
-    set "suite=%%T"
-  ) else if defined suite (
-    set "case=!suite!%%T"
-    if "!case:DISABLED_=!"=="!case!" call :RunCase %~1 !case!
-  )
-)
+for /f "tokens=1" %%T in ('bin\%1.exe --gtest_list_tests') do call :RunListedName %1 %%T
 exit /b
 
-rem RunCase PROGRAM CASE
-:RunCase
-bin\%1.exe --gtest_filter=%2 > "%work%\output.txt" 2>&1
-call :Record %errorlevel% pass "%1 %2" "%work%\output.txt"
+rem RunListedName PROGRAM NAME: a suite's name ends in a dot; the cases of that suite follow it.
+:RunListedName
+set "name=%2"
+if "%name:~-1%"=="." (
+  set "suite=%2"
+  exit /b
+)
+if not defined suite exit /b
+set "case=%suite%%2"
+if not "%case:DISABLED_=%"=="%case%" exit /b
+bin\%1.exe --gtest_filter=%case% > "%work%\output.txt" 2>&1
+call :Record %errorlevel% pass "%1 %case%" "%work%\output.txt"
+exit /b
+
+rem RunScenarioAsListed NAME: as scenario-runs.txt says, else once with zvarchive.dll alone.
+:RunScenarioAsListed
+set "listed="
+for /f "usebackq eol=# tokens=1,2,*" %%A in ("scenario-runs.txt") do (
+  if /i "%%A"=="%1" (
+    set "listed=yes"
+    call :RunScenario %%A %%B %%C
+  )
+)
+if not defined listed call :RunScenario %1 pass
 exit /b
 
 rem RunScenario NAME pass|fail [EXTRA_PLUGIN...]: plays the script on a fresh copy of the sample
-rem store, with its own plug-in folder and a scratch registry key.
+rem store, with a plug-in folder of its own and a scratch registry key.
 :RunScenario
-set "name=%1"
+set "scenario=%1"
 set "expected=%2"
 set /a runs+=1
-set "run=%work%\!runs!-%name%"
+set "run=%work%\%runs%-%scenario%"
 mkdir "%run%\plugins"
 xcopy /e /i /q "sandbox\sample-store" "%run%\store" >nul
 copy /y bin\zvarchive.dll "%run%\plugins\" >nul
@@ -84,8 +89,8 @@ if not "%1"=="" (
   copy /y "bin\%1" "%run%\plugins\" >nul
   goto CopyExtraPlugins
 )
-start "" /wait bin\sandbox.exe --store "%run%\store" --plugins "%run%\plugins" --script "%kit%\sandbox\scenarios\%name%.script" --transcript "%run%\transcript.txt" --scratch-registry
-call :Record %errorlevel% %expected% "scenario %name%" "%run%\transcript.txt"
+start "" /wait bin\sandbox.exe --store "%run%\store" --plugins "%run%\plugins" --script "%kit%\sandbox\scenarios\%scenario%.script" --transcript "%run%\transcript.txt" --scratch-registry
+call :Record %errorlevel% %expected% "scenario %scenario%" "%run%\transcript.txt"
 exit /b
 
 rem Record STATUS pass|fail TITLE LOG: counts one outcome and writes it to the report.
