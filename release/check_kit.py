@@ -7,8 +7,10 @@ without anyone listing them:
 - bin/: zvarchive.dll, every GoogleTest program of the build, sandbox.exe, and every other DLL of
   the build (the test plug-ins that scenarios put beside zvarchive.dll);
 - sandbox/sample-store/ and every sandbox/scenarios/*.script;
-- check.cmd, release/check-kit/scenario-runs.txt (the scenarios that need an extra plug-in or are
-  meant to fail), the readme and the licence.
+- check.cmd, the readme and the licence.
+Two small tables in release/check-kit/ hold the exceptions: program-runs.txt, the test programs
+that are not GoogleTest programs, with their arguments; scenario-runs.txt, the scenarios that
+need an extra plug-in or are meant to fail.
 Names are written in code page 932, as Windows' own unzipping reads them on a Japanese system,
 with the UTF-8 name alongside for other tools. Entries carry the release zip's time.
 
@@ -24,7 +26,8 @@ import package
 
 SOURCE = package.SOURCE
 KIT_SOURCE_IN_TREE = os.path.join("release", "check-kit")
-RUNS_NAME = "scenario-runs.txt"
+SCENARIO_RUNS_NAME = "scenario-runs.txt"
+PROGRAM_RUNS_NAME = "program-runs.txt"
 SANDBOX_PROGRAM = "sandbox.exe"
 # Every program linked with GoogleTest holds its flag names.
 GOOGLETEST_MARKER = b"gtest_list_tests"
@@ -63,24 +66,31 @@ def read_bytes(path):
         return f.read()
 
 
+def table_rows(name, source=SOURCE):
+    """The lines of one of the kit's tables, as lists of words; comments left out."""
+    with open(os.path.join(source, KIT_SOURCE_IN_TREE, name), encoding="ascii") as f:
+        return [words for words in (line.split() for line in f)
+                if words and not words[0].startswith("#")]
+
+
 def scenario_runs(source=SOURCE):
-    """The exception table's lines as (scenario, expected outcome, extra plug-ins)."""
-    runs = []
-    with open(os.path.join(source, KIT_SOURCE_IN_TREE, RUNS_NAME), encoding="ascii") as f:
-        for line in f:
-            words = line.split()
-            if words and not words[0].startswith("#"):
-                runs.append((words[0], words[1], words[2:]))
-    return runs
+    """The scenario table's lines as (scenario, expected outcome, extra plug-ins)."""
+    return [(words[0], words[1], words[2:]) for words in table_rows(SCENARIO_RUNS_NAME, source)]
 
 
-def program_entries(bin_dir):
+def listed_programs(source=SOURCE):
+    """The programs that the program table runs with arguments."""
+    return {words[0] + ".exe" for words in table_rows(PROGRAM_RUNS_NAME, source)}
+
+
+def program_entries(bin_dir, source=SOURCE):
     """bin/ of the kit: the DLL, the test programs, the sandbox and the test plug-ins."""
     entries = []
+    listed = listed_programs(source)
     for name in sorted(os.listdir(bin_dir)):
         path = os.path.join(bin_dir, name)
         lower = name.lower()
-        wanted = (lower.endswith(".dll") or lower == SANDBOX_PROGRAM
+        wanted = (lower.endswith(".dll") or lower == SANDBOX_PROGRAM or name in listed
                   or (lower.endswith(".exe") and is_test_program(path)))
         if wanted:
             entries.append(("bin/" + name, read_bytes(path)))
@@ -106,31 +116,38 @@ def sandbox_entries(source=SOURCE):
 
 
 def check_runs_are_possible(entries, source=SOURCE):
-    """A line of the exception table that names a missing scenario or plug-in is a mistake."""
+    """A line of a table that names a missing program, scenario or plug-in is a mistake."""
     names = {name for name, _ in entries}
+    for program in sorted(listed_programs(source)):
+        if "bin/" + program not in names:
+            raise SystemExit("%s names %s, which the build did not make"
+                             % (PROGRAM_RUNS_NAME, program))
     for scenario, expected, plugins in scenario_runs(source):
         if "sandbox/scenarios/%s.script" % scenario not in names:
-            raise SystemExit("%s names the scenario %s, which does not exist" % (RUNS_NAME, scenario))
+            raise SystemExit("%s names the scenario %s, which does not exist"
+                             % (SCENARIO_RUNS_NAME, scenario))
         if expected not in ("pass", "fail"):
-            raise SystemExit("%s: %s should pass or fail, not %s" % (RUNS_NAME, scenario, expected))
+            raise SystemExit("%s: %s should pass or fail, not %s"
+                             % (SCENARIO_RUNS_NAME, scenario, expected))
         for plugin in plugins:
             if "bin/" + plugin not in names:
                 raise SystemExit("%s: %s needs %s, which the build did not make"
-                                 % (RUNS_NAME, scenario, plugin))
+                                 % (SCENARIO_RUNS_NAME, scenario, plugin))
 
 
 def kit_entries(bin_dir, source=SOURCE):
     version = package.read_version(source)
     check = package.read_text(os.path.join(source, KIT_SOURCE_IN_TREE, "check.cmd"))
-    runs = package.read_text(os.path.join(source, KIT_SOURCE_IN_TREE, RUNS_NAME))
-    entries = [
-        ("check.cmd", package.windows_text(check.replace("@VERSION@", version))),
-        (RUNS_NAME, package.windows_text(runs)),
+    entries = [("check.cmd", package.windows_text(check.replace("@VERSION@", version)))]
+    for table in (PROGRAM_RUNS_NAME, SCENARIO_RUNS_NAME):
+        text = package.read_text(os.path.join(source, KIT_SOURCE_IN_TREE, table))
+        entries.append((table, package.windows_text(text)))
+    entries += [
         (package.README_NAME, package.windows_text(package.readme_text(source))),
         (package.LICENSE_NAME,
          package.windows_text(package.read_text(os.path.join(source, "LICENSE")))),
     ]
-    entries += program_entries(bin_dir) + sandbox_entries(source)
+    entries += program_entries(bin_dir, source) + sandbox_entries(source)
     check_runs_are_possible(entries, source)
     return entries
 

@@ -46,8 +46,8 @@ for name in sorted(os.listdir(os.path.join(kit, "sandbox", "scenarios"))):
         problems.append("no passing run of the scenario " + scenario)
 for name in sorted(os.listdir(os.path.join(kit, "bin"))):
     if name.endswith(".exe") and name != "sandbox.exe":
-        if not re.search(r"^PASS %s \S+\.\S+ \(" % re.escape(name[:-4]), report, re.M):
-            problems.append("no passing case of " + name)
+        if not re.search(r"^PASS %s \S" % re.escape(name[:-4]), report, re.M):
+            problems.append("no passing run of " + name)
 print("\n".join(lines[-3:]))
 if problems:
     print("\n".join(problems))

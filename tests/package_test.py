@@ -171,15 +171,15 @@ class CheckKitTest(unittest.TestCase):
         cls.zip = zipfile.ZipFile(path, metadata_encoding="cp932")
         cls.names = cls.zip.namelist()
 
-    def test_holds_the_test_programs_the_sandbox_and_its_plugins_but_no_long_runs(self):
-        for name in ["check.cmd", "scenario-runs.txt", "readme.txt", "LICENSE.txt",
-                     "bin/zvarchive.dll", "bin/unit_tests.exe", "bin/plugin_dll_tests.exe",
-                     "bin/sandbox_model_tests.exe", "bin/sandbox.exe", "bin/refusing_plugin.dll",
+    def test_holds_the_test_programs_the_sandbox_and_its_plugins_but_not_the_benchmark(self):
+        for name in ["check.cmd", "program-runs.txt", "scenario-runs.txt", "readme.txt",
+                     "LICENSE.txt", "bin/zvarchive.dll", "bin/unit_tests.exe",
+                     "bin/plugin_dll_tests.exe", "bin/sandbox_model_tests.exe", "bin/stress_host.exe",
+                     "bin/soak_host.exe", "bin/sandbox.exe", "bin/refusing_plugin.dll",
                      "sandbox/scenarios/demo.script", "sandbox/sample-store/太郎/受信箱/0001.eml",
                      "sandbox/sample-store/サポート/アーカイブ/.keep"]:
             self.assertIn(name, self.names)
-        for name in ["bin/plugin_bench.exe", "bin/stress_host.exe", "bin/soak_host.exe"]:
-            self.assertNotIn(name, self.names)
+        self.assertNotIn("bin/plugin_bench.exe", self.names)
 
     def test_japanese_names_are_code_page_932_with_the_utf8_name_beside(self):
         info = self.zip.getinfo("sandbox/sample-store/太郎/受信箱/0001.eml")

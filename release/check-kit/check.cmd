@@ -1,7 +1,7 @@
 @echo off
 rem Runs every check in this kit on this Windows, from the folder the kit was unzipped to: each
-rem GoogleTest case of the programs in bin\ in a process of its own, then each sandbox scenario,
-rem which drives the mouse and keyboard. The user's own settings are never touched: each program
+rem GoogleTest case of the programs in bin\ in a process of its own, the other test programs as
+rem program-runs.txt says, then each sandbox scenario, which drives the mouse and keyboard. The user's own settings are never touched: each program
 rem works on a scratch registry key and deletes it at the end.
 rem Ends with one line "N passed, M failed"; check-report.txt holds every outcome and the output
 rem of each failure.
@@ -23,7 +23,7 @@ rem The plug-in and the scenarios expect Japanese as the system locale (ANSI cod
 >> "%report%" echo.
 
 echo Running the test programs in bin\ ...
-for %%P in (bin\*.exe) do if /i not "%%~nxP"=="sandbox.exe" call :RunProgram %%~nP
+for %%P in (bin\*.exe) do call :RunProgramAsListed %%~nP
 
 echo.
 echo The sandbox scenarios now drive the mouse and keyboard for about a minute.
@@ -40,8 +40,27 @@ pause >nul
 if %failed% gtr 0 exit /b 1
 exit /b 0
 
-rem RunProgram NAME: every case that bin\NAME.exe lists, each in a process of its own.
-:RunProgram
+rem RunProgramAsListed NAME: as program-runs.txt says, else as a GoogleTest program.
+:RunProgramAsListed
+if /i "%1"=="sandbox" exit /b
+set "listed="
+for /f "usebackq eol=# tokens=1,*" %%A in ("program-runs.txt") do (
+  if /i "%%A"=="%1" (
+    set "listed=yes"
+    call :RunWithArguments %%A "%%B"
+  )
+)
+if not defined listed call :RunCases %1
+exit /b
+
+rem RunWithArguments NAME "ARGUMENTS"
+:RunWithArguments
+bin\%1.exe %~2 > "%work%\output.txt" 2>&1
+call :Record %errorlevel% pass "%1 %~2" "%work%\output.txt"
+exit /b
+
+rem RunCases NAME: every case that bin\NAME.exe lists, each in a process of its own.
+:RunCases
 set "suite="
 for /f "tokens=1" %%T in ('bin\%1.exe --gtest_list_tests') do call :RunListedName %1 %%T
 exit /b
