@@ -2,7 +2,8 @@
 # The check kit run as a user on Windows runs it: unzipped (names read in code page 932, as
 # Windows reads them on a Japanese system), then `cmd /c check.cmd` in a Wine prefix made fresh for
 # this run, headless, with Japanese as the system locale. Passes when the kit's last line says
-# nothing failed and the report has a passing run of every test program and every scenario.
+# nothing failed, the report has a passing run of every test program and every scenario, and the
+# prefix's own user has no settings key of the client and no scratch key left.
 # Usage: tests/check_kit_test.sh BUILD_DIR WORK_DIR
 #   CHECK_KIT_WINDOWS=winxp (or win7, win10, ...) makes the prefix report that Windows version.
 set -euo pipefail
@@ -27,15 +28,25 @@ status=0
 (cd "$work/kit" && LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 wine cmd /c check.cmd) \
   </dev/null >"$work/console.txt" 2>&1 || status=$?
 
-python3 - "$work/kit" "$work/console.txt" "$status" <<'CHECK'
+# The user's own settings: the fresh prefix had none, and no scratch key may outlive its run.
+left=""
+for key in 'HKCU\Software\Ondrel' 'HKCU\Software\ArchivePluginTests' 'HKCU\Software\SandboxScratch'; do
+  if wine reg query "$key" </dev/null >/dev/null 2>&1; then left="$left $key"; fi
+done
+echo "$left" >"$work/keys-left.txt"
+
+python3 - "$work/kit" "$work/console.txt" "$status" "$work/keys-left.txt" <<'CHECK'
 import os, re, sys
 kit, console, status = sys.argv[1], sys.argv[2], int(sys.argv[3])
+keys_left = open(sys.argv[4]).read().split()
 lines = [l for l in open(console, encoding="cp932", errors="replace").read().replace("\r", "").split("\n") if l]
 report = open(os.path.join(kit, "check-report.txt"), encoding="cp932", errors="replace").read().replace("\r", "")
 problems = []
 last = re.fullmatch(r"(\d+) passed, (\d+) failed", lines[-1] if lines else "")
 if not last or last.group(2) != "0" or int(last.group(1)) == 0:
     problems.append("the last line is %r" % (lines[-1] if lines else ""))
+for key in keys_left:
+    problems.append("the run left the registry key " + key)
 if status != 0:
     problems.append("check.cmd ended with status %d" % status)
 if report.rstrip("\n").split("\n")[-1] != (lines[-1] if lines else None):
