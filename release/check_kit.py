@@ -39,8 +39,9 @@ def kit_name(version):
 
 
 class Cp932Info(zipfile.ZipInfo):
-    """An entry whose name is stored in code page 932 without the UTF-8 flag, which Windows'
-    own unzipping ignores before Windows 10, and with the UTF-8 name in an extra field."""
+    """An entry whose name is stored in code page 932 without the UTF-8 flag, since older
+    Windows' own unzipping ignores that flag and reads names in the system's code page; the UTF-8
+    name goes in an extra field for other tools."""
 
     def _encodeFilenameFlags(self):
         return self.filename.encode("cp932"), self.flag_bits & ~0x800
