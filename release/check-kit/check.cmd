@@ -13,6 +13,12 @@ set "kit=%CD%"
 set "report=%kit%\check-report.txt"
 set "work=%kit%\work"
 set /a passed=0, failed=0, runs=0
+if not exist "bin\zvarchive.dll" (
+  echo Unzip the whole kit into a folder first, then run check.cmd there.
+  popd
+  pause >nul
+  exit /b 2
+)
 if exist "%work%" rd /s /q "%work%"
 mkdir "%work%"
 
@@ -108,7 +114,9 @@ if not "%1"=="" (
   copy /y "bin\%1" "%run%\plugins\" >nul
   goto CopyExtraPlugins
 )
-start "" /wait bin\sandbox.exe --store "%run%\store" --plugins "%run%\plugins" --script "%kit%\sandbox\scenarios\%scenario%.script" --transcript "%run%\transcript.txt" --scratch-registry
+rem Called directly, not through start: a command script waits for a window program too, while
+rem start goes through the shell, which may stop to ask about a downloaded file in a dialog box.
+bin\sandbox.exe --store "%run%\store" --plugins "%run%\plugins" --script "%kit%\sandbox\scenarios\%scenario%.script" --transcript "%run%\transcript.txt" --scratch-registry
 call :Record %errorlevel% %expected% "scenario %scenario%" "%run%\transcript.txt"
 exit /b
 
