@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "sandbox/Handles.h"
+#include "sandbox/Keys.h"
 #include "sandbox/TextCodec.h"
 #include "sandbox/Transcript.h"
 #include "sandbox/resource.h"
@@ -41,21 +43,6 @@ constexpr MenuEntry kTreeMenu[] = {
 // Menu types as ZVC_OnMenuInit receives them.
 constexpr int kListMenuType = 1;
 constexpr int kTreeMenuType = 2;
-
-// A context menu, built afresh each time it opens and destroyed when it has closed.
-class UniqueMenu {
- public:
-  UniqueMenu() : menu_(CreatePopupMenu()) {}
-  ~UniqueMenu() {
-    if (menu_ != nullptr) DestroyMenu(menu_);
-  }
-  UniqueMenu(const UniqueMenu&) = delete;
-  UniqueMenu& operator=(const UniqueMenu&) = delete;
-  HMENU get() const { return menu_; }
-
- private:
-  HMENU menu_;
-};
 
 template <size_t count>
 void AppendEntries(HMENU menu, const MenuEntry (&entries)[count]) {
@@ -181,7 +168,7 @@ ClientWindow::ClientWindow(MailStore& store, PluginHost& plugins)
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kWindowClass;
   RegisterClassExW(&windowClass);  // fails harmlessly on a restart: the class is there
-  font_ = CreateMessageFont();
+  font_.reset(CreateMessageFont());
   activeClient = this;
   CreateWindowExW(0, kWindowClass, L"Zarvik サンドボックス", WS_OVERLAPPEDWINDOW, 20, 20, 900, 600,
                   nullptr, LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAIN_MENU)), instance, this);
@@ -194,7 +181,6 @@ ClientWindow::ClientWindow(MailStore& store, PluginHost& plugins)
 ClientWindow::~ClientWindow() {
   if (main_ != nullptr && IsWindow(main_)) DestroyWindow(main_);
   if (activeClient == this) activeClient = nullptr;
-  if (font_ != nullptr) DeleteObject(font_);
 }
 
 LRESULT CALLBACK ClientWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -268,7 +254,7 @@ void ClientWindow::CreateChildren() {
   status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0,
                             0, 0, main_, nullptr, instance, nullptr);
   for (HWND child : {tree_, list_, preview_, status_}) {
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   }
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT);
   AddColumn(list_, 0, L"件名", 300);
@@ -440,13 +426,13 @@ void ClientWindow::OnContextMenu(HWND control, POINT at) {
 }
 
 void ClientWindow::ShowListMenu(POINT at) {
-  const UniqueMenu menu;
+  const UniqueMenu menu(CreatePopupMenu());
   AppendEntries(menu.get(), kListMenu);
   TrackMenu(menu.get(), kListMenuType, at);
 }
 
 void ClientWindow::ShowTreeMenu(POINT at) {
-  const UniqueMenu menu;
+  const UniqueMenu menu(CreatePopupMenu());
   AppendEntries(menu.get(), kTreeMenu);
   TrackMenu(menu.get(), kTreeMenuType, at);
 }

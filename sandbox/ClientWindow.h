@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/Handles.h"
 #include "sandbox/MailStore.h"
 #include "sandbox/PluginHost.h"
 
@@ -76,7 +77,7 @@ class ClientWindow {
   HWND list_ = nullptr;
   HWND preview_ = nullptr;
   HWND status_ = nullptr;
-  HFONT font_ = nullptr;
+  UniqueFont font_;
   std::string currentFolderId_;
   std::vector<MailSummary> messages_;  // of the current folder; list rows point into it
   std::vector<HTREEITEM> treeItems_;   // parallel to store_.folders()

@@ -29,12 +29,11 @@ std::wstring Hex(unsigned value) {
 std::vector<std::wstring> DllNames(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*.dll").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  const UniqueFind find(FindFirstFileW((folder + L"\\*.dll").c_str(), &data));
+  if (!find) return names;
   do {
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(data.cFileName);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &data));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -48,23 +47,14 @@ std::string Field(const char* record, int index) {
 
 }  // namespace
 
-int KeyStateFor(bool alt, bool ctrl, bool shift) {
-  if (!alt && !ctrl && !shift) return kKeyStateAlone;
-  int state = 0xFF;
-  if (alt) state &= ~0x01;
-  if (ctrl) state &= ~0x02;
-  if (shift) state &= ~0x04;
-  return state;
-}
-
 PluginHost::~PluginHost() { ExitAndUnloadAll(); }
 
 std::vector<std::wstring> PluginHost::LoadAll(const std::wstring& folder) {
   std::vector<std::wstring> problems;
   for (const std::wstring& name : DllNames(folder)) {
     const std::wstring path = folder + L"\\" + name;
-    HMODULE module = LoadLibraryW(path.c_str());
-    if (module == nullptr) {
+    UniqueModule module(LoadLibraryW(path.c_str()));
+    if (!module) {
       const DWORD error = GetLastError();
       Log().Line(L"  " + name + L": not loaded (error " + std::to_wstring(error) + L")");
       problems.push_back(name + L" を読み込めませんでした (エラー " + std::to_wstring(error) + L")");
@@ -72,24 +62,24 @@ std::vector<std::wstring> PluginHost::LoadAll(const std::wstring& folder) {
     }
     LoadedPlugin plugin;
     plugin.fileName = name;
-    plugin.module = module;
     for (const char* callback : kCallbackNames) {
-      if (GetProcAddress(module, callback) != nullptr) ++plugin.callbackCount;
+      if (GetProcAddress(module.get(), callback) != nullptr) ++plugin.callbackCount;
     }
     if (plugin.callbackCount == 0) {
-      FreeLibrary(module);
+      module.reset();
       Log().Line(L"  " + name + L": no ZVC_ callback, not a plug-in; unloaded");
       problems.push_back(name + L" はプラグインではありません");
       continue;
     }
-    Resolve(module, "ZVC_OnStart", plugin.onStart);
-    Resolve(module, "ZVC_OnExit", plugin.onExit);
-    Resolve(module, "ZVC_OnMenuInit", plugin.onMenuInit);
-    Resolve(module, "ZVC_OnKeyDispatch", plugin.onKeyDispatch);
-    Resolve(module, "ZVC_OnPlugInInfo", plugin.onPlugInInfo);
-    plugins_.push_back(plugin);
+    Resolve(module.get(), "ZVC_OnStart", plugin.onStart);
+    Resolve(module.get(), "ZVC_OnExit", plugin.onExit);
+    Resolve(module.get(), "ZVC_OnMenuInit", plugin.onMenuInit);
+    Resolve(module.get(), "ZVC_OnKeyDispatch", plugin.onKeyDispatch);
+    Resolve(module.get(), "ZVC_OnPlugInInfo", plugin.onPlugInInfo);
+    plugin.module = std::move(module);
     Log().Line(L"  " + name + L": loaded, " + std::to_wstring(plugin.callbackCount) +
                L" of 16 callbacks exported");
+    plugins_.push_back(std::move(plugin));
   }
   return problems;
 }
@@ -112,8 +102,8 @@ int PluginHost::ExitAndUnloadAll() {
   }
   commands_.clear();
   int stayed = 0;
-  for (const LoadedPlugin& plugin : plugins_) {
-    FreeLibrary(plugin.module);
+  for (LoadedPlugin& plugin : plugins_) {
+    plugin.module.reset();
     // Gone from the process, so a new start loads it afresh and reads the registry again.
     HMODULE left = nullptr;
     const bool stays = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/Handles.h"
+
 // A command callback as plug-ins register it: owner window for message boxes, and a value.
 using PluginCommand = void(WINAPI*)(HWND window, LONG parameter);
 
@@ -20,7 +22,7 @@ struct PluginInfo {
 // One loaded plug-in DLL and the callbacks it exports.
 struct LoadedPlugin {
   std::wstring fileName;
-  HMODULE module = nullptr;
+  UniqueModule module;
   int(WINAPI* onStart)() = nullptr;
   int(WINAPI* onExit)() = nullptr;
   int(WINAPI* onMenuInit)(HWND, HMENU, int) = nullptr;
@@ -100,9 +102,3 @@ class PluginHost {
   static constexpr int kFirstCommandId = 0x8000;
   static constexpr int kLastCommandId = 0xEFFF;
 };
-
-// Key state codes handed to ZVC_OnKeyDispatch: 0x20 for a key alone, 0xFE with Alt. With Ctrl
-// or Shift the client clears one bit each from 0xFF, as Alt clears bit 0: Ctrl bit 1 (0xFD),
-// Shift bit 2 (0xFB); so Ctrl+Alt is 0xFC and Ctrl+Shift 0xF9.
-constexpr int kKeyStateAlone = 0x20;
-int KeyStateFor(bool alt, bool ctrl, bool shift);

@@ -4,6 +4,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include "sandbox/Handles.h"
+
 namespace {
 
 using namespace Gdiplus;
@@ -19,20 +21,7 @@ BOOL CALLBACK PaintNow(HWND window, LPARAM) {
   return TRUE;
 }
 
-class ScreenDc {
- public:
-  ScreenDc() : dc_(GetDC(nullptr)) {}
-  ~ScreenDc() {
-    if (dc_ != nullptr) ReleaseDC(nullptr, dc_);
-  }
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
+// GDI+ objects are no Windows handles, and only the capture uses them: their owners live here.
 class GdiplusSession {
  public:
   GdiplusSession() {
@@ -51,13 +40,20 @@ class GdiplusSession {
   bool ok_ = false;
 };
 
+struct GdiplusImageKind {
+  using Handle = GpImage*;
+  static Handle Empty() { return nullptr; }
+  static void Close(Handle image) { GdipDisposeImage(image); }
+};
+using UniqueGdiplusImage = UniqueHandleOf<GdiplusImageKind>;
+
 std::wstring SavePng(HBITMAP bitmap, const std::wstring& path) {
   GdiplusSession session;
   if (!session.ok()) return L"GDI+ did not start";
-  GpBitmap* image = nullptr;
-  if (GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image) != Ok) return L"GDI+ took no bitmap";
-  const GpStatus saved = GdipSaveImageToFile(image, path.c_str(), &kPngEncoder, nullptr);
-  GdipDisposeImage(image);
+  GpBitmap* made = nullptr;
+  if (GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &made) != Ok) return L"GDI+ took no bitmap";
+  const UniqueGdiplusImage image(made);
+  const GpStatus saved = GdipSaveImageToFile(image.get(), path.c_str(), &kPngEncoder, nullptr);
   return saved == Ok ? std::wstring() : L"GDI+ could not write the file (status " + std::to_wstring(saved) + L")";
 }
 
@@ -70,15 +66,14 @@ std::wstring CaptureScreenToPng(const std::wstring& path, int* width, int* heigh
   for (int i = 0; i < 4; ++i) MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_PAINT);
   *width = GetSystemMetrics(SM_CXSCREEN);
   *height = GetSystemMetrics(SM_CYSCREEN);
-  ScreenDc screen;
+  const WindowDc screen(nullptr);
   if (screen.get() == nullptr) return L"no screen device context";
-  HDC memory = CreateCompatibleDC(screen.get());
-  HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), *width, *height);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  const BOOL copied = BitBlt(memory, 0, 0, *width, *height, screen.get(), 0, 0, SRCCOPY);
-  SelectObject(memory, previous);
-  DeleteDC(memory);
-  std::wstring problem = copied ? SavePng(bitmap, path) : L"BitBlt from the screen failed";
-  DeleteObject(bitmap);
-  return problem;
+  const UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
+  const UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), *width, *height));
+  BOOL copied = FALSE;
+  {
+    const Selection drawnInto(memory.get(), bitmap.get());
+    copied = BitBlt(memory.get(), 0, 0, *width, *height, screen.get(), 0, 0, SRCCOPY);
+  }
+  return copied ? SavePng(bitmap.get(), path) : L"BitBlt from the screen failed";
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "sandbox/Handles.h"
 #include "sandbox/MailStore.h"
 #include "sandbox/TextCodec.h"
 #include "sandbox/Transcript.h"
@@ -11,32 +12,30 @@
 const wchar_t kSettingsKeyPath[] = L"Software\\Ondrel\\Z2\\Settings";
 
 bool ReadSettingsValue(const std::wstring& name, std::wstring* value) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+  UniqueKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) {
     return false;
   }
   DWORD type = 0, size = 0;
-  bool found = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+  bool found = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
                type == REG_SZ;
   if (found) {
     std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
-    found = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+    found = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
                              &size) == ERROR_SUCCESS;
     *value = std::wstring(data.data(), size / sizeof(wchar_t));
     while (!value->empty() && value->back() == L'\0') value->pop_back();
   }
-  RegCloseKey(key);
   return found;
 }
 
 bool WriteSettingsValue(const std::wstring& name, const std::wstring& value) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
+  UniqueKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_SET_VALUE, key.Put()) != ERROR_SUCCESS) {
     return false;
   }
-  const bool written = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+  const bool written = RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-  RegCloseKey(key);
   return written;
 }
 

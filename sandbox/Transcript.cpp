@@ -1,5 +1,7 @@
 #include "sandbox/Transcript.h"
 
+#include <utility>
+
 #include "sandbox/TextCodec.h"
 
 Transcript& Log() {
@@ -9,17 +11,14 @@ Transcript& Log() {
 
 Transcript::Transcript() { InitializeCriticalSection(&lock_); }
 
-Transcript::~Transcript() {
-  if (ownsHandle_) CloseHandle(out_);
-  DeleteCriticalSection(&lock_);
-}
+Transcript::~Transcript() { DeleteCriticalSection(&lock_); }
 
 bool Transcript::OpenFile(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  out_ = file;
-  ownsHandle_ = true;
+  UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  file_ = std::move(file);
+  out_ = file_.get();
   console_ = false;
   return true;
 }

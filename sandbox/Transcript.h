@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "sandbox/Handles.h"
+
 // The readable record of a run, in UTF-8: to a file, or to standard output. A file or a pipe
 // gets the bytes as they are; a Wine console would re-read them in the ANSI code page, so a
 // console is given UTF-16 instead.
@@ -24,7 +26,7 @@ class Transcript {
   void Write(const std::wstring& text);
 
   HANDLE out_ = nullptr;
-  bool ownsHandle_ = false;
+  UniqueFile file_;  // when the transcript goes to a file
   bool console_ = false;
   CRITICAL_SECTION lock_;  // the watchdog thread may write the last line
 };

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "sandbox/ClientWindow.h"
+#include "sandbox/Handles.h"
 #include "sandbox/MailStore.h"
 #include "sandbox/PluginHost.h"
+#include "sandbox/ScriptLanguage.h"
 #include "sandbox/ScriptRunner.h"
+#include "sandbox/ScriptVerbs.h"
 #include "sandbox/StoreReport.h"
 #include "sandbox/TextCodec.h"
 #include "sandbox/Transcript.h"
@@ -30,7 +33,8 @@ struct Options {
 
 bool ParseOptions(Options* options, std::wstring* error) {
   int count = 0;
-  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  const UniqueLocal<wchar_t**> owned(CommandLineToArgvW(GetCommandLineW(), &count));
+  wchar_t** const arguments = owned.get();
   const struct {
     const wchar_t* name;
     std::wstring* value;
@@ -54,19 +58,18 @@ bool ParseOptions(Options* options, std::wstring* error) {
     }
     if (!ok) *error = L"unknown or incomplete option: " + argument;
   }
-  LocalFree(arguments);
   return ok;
 }
 
 std::string ReadWholeFile(const std::wstring& path, bool* ok) {
   std::string bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  *ok = file != INVALID_HANDLE_VALUE;
+  const UniqueFile file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  *ok = static_cast<bool>(file);
   if (!*ok) return bytes;
   char buffer[4096];
   DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-  CloseHandle(file);
+  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
   return bytes;
 }
 
@@ -77,12 +80,13 @@ class ScratchCurrentUser {
   ScratchCurrentUser()
       : path_(L"Software\\SandboxScratch\\run-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
               std::to_wstring(GetTickCount())) {
-    RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
-    RegOverridePredefKey(HKEY_CURRENT_USER, key_);
+    RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key_.Put(),
+                    nullptr);
+    RegOverridePredefKey(HKEY_CURRENT_USER, key_.get());
   }
   ~ScratchCurrentUser() {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    if (key_ != nullptr) RegCloseKey(key_);
+    key_.reset();
     RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\SandboxScratch");  // only when no other run uses it
   }
@@ -91,19 +95,17 @@ class ScratchCurrentUser {
 
  private:
   std::wstring path_;
-  HKEY key_ = nullptr;
+  UniqueKey key_;
 };
 
 // The settings key is the client's: it makes it when it is missing, before any plug-in loads.
 void CreateSettingsKey() {
-  HKEY key = nullptr;
+  UniqueKey key;
   DWORD disposition = 0;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                      &disposition) == ERROR_SUCCESS) {
-    if (disposition == REG_CREATED_NEW_KEY) {
-      Log().Line(L"  created the settings key HKEY_CURRENT_USER\\" + std::wstring(kSettingsKeyPath));
-    }
-    RegCloseKey(key);
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Put(),
+                      &disposition) == ERROR_SUCCESS &&
+      disposition == REG_CREATED_NEW_KEY) {
+    Log().Line(L"  created the settings key HKEY_CURRENT_USER\\" + std::wstring(kSettingsKeyPath));
   }
 }
 
@@ -155,7 +157,7 @@ int main() {
     const std::string text = ReadWholeFile(options.script, &read);
     std::vector<ScriptStep> steps;
     if (!read) error = L"cannot read the script " + options.script;
-    else ScriptRunner::Parse(text, &steps, &error);
+    else ParseScript(FromUtf8(text), FindVerbShape, &steps, &error);
     if (!error.empty()) {
       Log().Line(L"FAILED: " + error);
       return 2;

@@ -9,7 +9,6 @@
 
 #include "sandbox/MailMessage.h"
 #include "sandbox/MailStore.h"
-#include "sandbox/PluginHost.h"
 #include "sandbox/TextCodec.h"
 
 namespace {
@@ -102,20 +101,6 @@ TEST(MailHeaders, SenderAndDateAreShownAsAListShowsThem) {
       {"yesterday", L"yesterday"},
   };
   for (const auto& date : dates) EXPECT_EQ(FormatMailDate(date.date), date.shown) << date.date;
-}
-
-TEST(KeyStates, EachModifierClearsItsOwnBit) {
-  const struct {
-    bool alt, ctrl, shift;
-    int state;
-  } cases[] = {
-      {false, false, false, 0x20}, {true, false, false, 0xFE}, {false, true, false, 0xFD},
-      {false, false, true, 0xFB},  {true, true, false, 0xFC},  {false, true, true, 0xF9},
-      {true, false, true, 0xFA},   {true, true, true, 0xF8},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(KeyStateFor(c.alt, c.ctrl, c.shift), c.state) << c.alt << c.ctrl << c.shift;
-  }
 }
 
 // A store made on disk for one test and removed after it.

@@ -1,0 +1,165 @@
+// The expectations of the script language: each checks the state now, and a failed one ends the
+// run with the store's state in the transcript.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "sandbox/ClientWindow.h"
+#include "sandbox/MailStore.h"
+#include "sandbox/ScreenQueries.h"
+#include "sandbox/ScriptRunner.h"
+#include "sandbox/ScriptVerbs.h"
+#include "sandbox/StoreReport.h"
+#include "sandbox/TextCodec.h"
+#include "sandbox/Transcript.h"
+
+namespace {
+
+std::wstring Joined(const std::vector<std::wstring>& words) {
+  std::wstring text;
+  for (const std::wstring& word : words) text += (text.empty() ? L"" : L" ") + word;
+  return text.empty() ? L"(none)" : text;
+}
+
+// The open message box; fails the run when there is none.
+HWND RequireMessageBox(ScriptRunner& runner) {
+  HWND dialog = OpenDialog();
+  if (dialog == nullptr || !IsMessageBox(dialog)) runner.Fail(L"no message box is open");
+  return dialog;
+}
+
+HMENU RequireOpenMenu(ScriptRunner& runner) {
+  HWND menuWindow = OpenMenuWindow();
+  if (menuWindow == nullptr) runner.Fail(L"no popup menu is open");
+  return MenuShownBy(menuWindow);
+}
+
+StepOutcome ExpectMessageBox(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring shown = MessageBoxText(RequireMessageBox(runner));
+  if (shown != Unescape(step.rest)) runner.Fail(L"the message box says \"" + Escaped(shown) + L"\"");
+  Log().Line(L"  ok: that message box is open");
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectIcon(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring icon = MessageBoxIcon(RequireMessageBox(runner));
+  if (icon != step.rest) runner.Fail(L"the message box's icon is " + icon);
+  Log().Line(L"  ok: icon " + icon);
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectNothingOpen(ScriptRunner& runner, const ScriptStep&) {
+  runner.RequireNothingOpen(L"find nothing open");
+  Log().Line(L"  ok: no menu, message box or dialog is open");
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectFiles(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring& id = step.words[0];
+  std::vector<std::wstring> expected(step.words.begin() + 1, step.words.end());
+  std::sort(expected.begin(), expected.end());
+  const std::wstring directory =
+      runner.storeRoot() + L"\\" + (id.back() == L'\\' ? id.substr(0, id.size() - 1) : id);
+  if (GetFileAttributesW(directory.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    runner.Fail(L"the folder " + id + L" is not on the disk");
+  }
+  const std::vector<std::wstring> found = MessageFileNames(directory);
+  if (found != expected) runner.Fail(id + L" holds " + Joined(found) + L", not " + Joined(expected));
+  Log().Line(L"  ok: on disk, " + id + L" holds " + Joined(found));
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectList(ScriptRunner& runner, const ScriptStep& step) {
+  const std::vector<std::wstring> shown = ClientWindow::Active()->ListedFileNames();
+  if (shown != step.words) runner.Fail(L"the message list shows " + Joined(shown));
+  Log().Line(L"  ok: the message list shows " + Joined(shown));
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectCurrent(ScriptRunner& runner, const ScriptStep& step) {
+  const ClientWindow& client = *ClientWindow::Active();
+  const std::string wanted = ToAnsi(step.rest);
+  const std::string current = client.CurrentFolderId();
+  if (current != wanted) runner.Fail(L"the current folder is " + FromAnsi(current));
+  if (TreeView_GetSelection(client.tree()) != client.TreeItemOf(wanted)) {
+    runner.Fail(L"the folder tree does not show " + step.rest + L" selected");
+  }
+  Log().Line(L"  ok: the current folder is " + step.rest);
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectRegistry(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring& name = step.words[0];
+  const std::wstring wanted = TextAfterFirstWord(step);
+  std::wstring value;
+  if (!ReadSettingsValue(name, &value)) runner.Fail(L"the settings key has no text value " + name);
+  if (value != wanted) runner.Fail(name + L" is \"" + value + L"\"");
+  Log().Line(L"  ok: " + name + L" = \"" + value + L"\"");
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectNoRegistry(ScriptRunner& runner, const ScriptStep& step) {
+  std::wstring value;
+  if (ReadSettingsValue(step.words[0], &value)) runner.Fail(step.words[0] + L" is \"" + value + L"\"");
+  Log().Line(L"  ok: no value " + step.words[0]);
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectStatus(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring status = ClientWindow::Active()->StatusText();
+  if (status.find(step.rest) == std::wstring::npos) runner.Fail(L"the status bar says \"" + status + L"\"");
+  Log().Line(L"  ok: the status bar says \"" + status + L"\"");
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectDialogText(ScriptRunner& runner, const ScriptStep& step) {
+  HWND dialog = OpenDialog();
+  if (dialog == nullptr) runner.Fail(L"no dialog is open");
+  const std::wstring wanted = Unescape(step.rest);
+  for (const std::wstring& text : DialogTexts(dialog)) {
+    if (text.find(wanted) != std::wstring::npos) {
+      Log().Line(L"  ok: the dialog shows \"" + text + L"\"");
+      return StepOutcome::kDone;
+    }
+  }
+  runner.Fail(L"the dialog shows no \"" + step.rest + L"\"");
+}
+
+StepOutcome ExpectMenuNext(ScriptRunner& runner, const ScriptStep& step) {
+  HMENU menu = RequireOpenMenu(runner);
+  const int anchor = FindMenuItem(menu, step.words[0]);
+  if (anchor < 0) runner.Fail(L"the open menu has no item \"" + step.words[0] + L"\"");
+  const int count = GetMenuItemCount(menu);
+  for (int position = anchor + 1; position < count; ++position) {
+    bool separator = false;
+    const std::wstring label = MenuLabel(menu, position, &separator);
+    if (separator) continue;
+    if (label.find(step.words[1]) == std::wstring::npos) {
+      runner.Fail(L"after \"" + step.words[0] + L"\" comes \"" + label + L"\"");
+    }
+    Log().Line(L"  ok: \"" + label + L"\" follows the item \"" + step.words[0] + L"\"");
+    return StepOutcome::kDone;
+  }
+  runner.Fail(L"no item follows \"" + step.words[0] + L"\"");
+}
+
+// Name, the fewest words it takes, a check of its words before the run (or null), its handler.
+constexpr Verb kExpectations[] = {
+    {{L"expect-msgbox", 1, nullptr}, ExpectMessageBox},
+    {{L"expect-icon", 1, nullptr}, ExpectIcon},
+    {{L"expect-nothing-open", 0, nullptr}, ExpectNothingOpen},
+    {{L"expect-files", 1, nullptr}, ExpectFiles},
+    {{L"expect-list", 0, nullptr}, ExpectList},
+    {{L"expect-current", 1, nullptr}, ExpectCurrent},
+    {{L"expect-registry", 1, nullptr}, ExpectRegistry},
+    {{L"expect-no-registry", 1, nullptr}, ExpectNoRegistry},
+    {{L"expect-status", 1, nullptr}, ExpectStatus},
+    {{L"expect-dialog-text", 1, nullptr}, ExpectDialogText},
+    {{L"expect-menu-next", 2, nullptr}, ExpectMenuNext},
+};
+
+}  // namespace
+
+VerbTable ExpectationVerbs() { return {std::begin(kExpectations), std::end(kExpectations)}; }
