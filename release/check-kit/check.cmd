@@ -1,8 +1,9 @@
 @echo off
 rem Runs every check in this kit on this Windows, from the folder the kit was unzipped to: each
 rem GoogleTest case of the programs in bin\ in a process of its own, the other test programs as
-rem program-runs.txt says, then each sandbox scenario, which drives the mouse and keyboard. The user's own settings are never touched: each program
-rem works on a scratch registry key and deletes it at the end.
+rem program-runs.txt says, then each sandbox scenario, which drives the mouse and keyboard. The
+rem user's own settings are never touched: each program works on a scratch registry key and
+rem deletes it at the end.
 rem Ends with one line "N passed, M failed"; check-report.txt holds every outcome and the output
 rem of each failure.
 rem Plain %-expansion in subroutines only: Wine's cmd, where ctest runs this, lacks the substring
