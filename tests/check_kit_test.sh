@@ -30,7 +30,8 @@ status=0
 
 # The user's own settings: the fresh prefix had none, and no scratch key may outlive its run.
 left=""
-for key in 'HKCU\Software\Ondrel' 'HKCU\Software\ArchivePluginTests' 'HKCU\Software\SandboxScratch'; do
+for key in 'HKCU\Software\Ondrel' 'HKCU\Software\ArchivePluginTests' \
+           'HKCU\Software\SandboxScratch'; do
   if wine reg query "$key" </dev/null >/dev/null 2>&1; then left="$left $key"; fi
 done
 echo "$left" >"$work/keys-left.txt"
@@ -39,8 +40,10 @@ python3 - "$work/kit" "$work/console.txt" "$status" "$work/keys-left.txt" <<'CHE
 import os, re, sys
 kit, console, status = sys.argv[1], sys.argv[2], int(sys.argv[3])
 keys_left = open(sys.argv[4]).read().split()
-lines = [l for l in open(console, encoding="cp932", errors="replace").read().replace("\r", "").split("\n") if l]
-report = open(os.path.join(kit, "check-report.txt"), encoding="cp932", errors="replace").read().replace("\r", "")
+def text(path):
+    return open(path, encoding="cp932", errors="replace").read().replace("\r", "")
+lines = [line for line in text(console).split("\n") if line]
+report = text(os.path.join(kit, "check-report.txt"))
 problems = []
 last = re.fullmatch(r"(\d+) passed, (\d+) failed", lines[-1] if lines else "")
 if not last or last.group(2) != "0" or int(last.group(1)) == 0:

@@ -20,8 +20,9 @@ import package  # noqa: E402
 DLL = None
 WORK = None
 
-SECTIONS = ["概要", "ファイル構成", "動作環境", "動作確認環境", "インストール", "使い方", "アップデート",
-            "アンインストール", "注意", "ファイルの確認", "動作確認キット", "免責", "履歴"]
+SECTIONS = ["概要", "ファイル構成", "動作環境", "動作確認環境", "インストール", "使い方",
+            "アップデート", "アンインストール", "注意", "ファイルの確認", "動作確認キット", "免責",
+            "履歴"]
 # What a user looks for in the readme: the menu items as the menu shows them, the keys, the stored
 # value and the oldest Windows supported.
 MENTIONS = ["メールをアーカイブ(J)", "アーカイブ先に設定する(J)", "Alt+Delete", "Alt+ダブルクリック",
