@@ -117,7 +117,9 @@ if not "%1"=="" (
 )
 rem Called directly, not through start: a command script waits for a window program too, while
 rem start goes through the shell, which may stop to ask about a downloaded file in a dialog box.
-bin\sandbox.exe --store "%run%\store" --plugins "%run%\plugins" --script "%kit%\sandbox\scenarios\%scenario%.script" --transcript "%run%\transcript.txt" --scratch-registry
+bin\sandbox.exe --store "%run%\store" --plugins "%run%\plugins" ^
+  --script "%kit%\sandbox\scenarios\%scenario%.script" ^
+  --transcript "%run%\transcript.txt" --scratch-registry
 call :Record %errorlevel% %expected% "scenario %scenario%" "%run%\transcript.txt"
 exit /b
 
