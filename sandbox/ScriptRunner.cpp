@@ -1,5 +1,6 @@
 #include "sandbox/ScriptRunner.h"
 
+#include "sandbox/Boundary.h"
 #include "sandbox/ClientWindow.h"
 #include "sandbox/Handles.h"
 #include "sandbox/ScreenQueries.h"
@@ -53,13 +54,16 @@ void ScriptRunner::WaitFor(DWORD milliseconds) {
   waiting_ = true;
 }
 
+void ScriptRunner::ThenSend(std::function<void()> rest) { rest_ = std::move(rest); }
+
 void ScriptRunner::CloseAndRestart() {
   startsAwaited_ = startsSeen_ + 1;
   ClickCloseButton();
 }
 
 void CALLBACK ScriptRunner::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
-  if (theRunner != nullptr) theRunner->Tick();
+  if (theRunner == nullptr) return;
+  if (!Guarded(L"the script runner", [] { theRunner->Tick(); })) theRunner->Fail(L"a step threw");
 }
 
 DWORD WINAPI ScriptRunner::Watchdog(LPVOID runner) {
@@ -81,6 +85,12 @@ void ScriptRunner::Tick() {
   busy_ = true;
   while (Ready()) {
     NoteOpenWindows();
+    if (rest_) {
+      const std::function<void()> rest = std::move(rest_);
+      rest_ = nullptr;
+      rest();
+      break;
+    }
     if (next_ >= steps_.size()) {
       Finish();
       break;
