@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "sandbox/Handles.h"
@@ -23,6 +24,33 @@ std::wstring ThisProcessId() { return std::to_wstring(GetCurrentProcessId()); }
 bool KeyExists(HKEY parent, const std::wstring& path) {
   UniqueKey key;
   return RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
+}
+
+// Where a crashing child tells its parent the name of its key. The child runs the test again from
+// its start, so it takes the parent's name from the environment it inherited.
+std::wstring CrashRecordPath() {
+  constexpr wchar_t kVariable[] = L"SANDBOX_SCRATCH_CRASH_RECORD";
+  wchar_t inherited[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(kVariable, inherited, MAX_PATH) > 0) return inherited;
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"sandbox-scratch-crash-" + ThisProcessId() + L".txt";
+  SetEnvironmentVariableW(kVariable, path.c_str());
+  return path;
+}
+
+void WriteRecord(const std::wstring& file, const std::wstring& text) {
+  const UniqueFile out(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  WriteFile(out.get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
+}
+
+std::wstring ReadRecord(const std::wstring& file) {
+  const UniqueFile in(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  wchar_t text[512] = {};
+  DWORD read = 0;
+  if (in) ReadFile(in.get(), text, sizeof text - sizeof(wchar_t), &read, nullptr);
+  return std::wstring(text, read / sizeof(wchar_t));
 }
 
 TEST(ScratchKeys, TheNameCarriesTheProcessIdAndItsStartTime) {
@@ -85,6 +113,36 @@ TEST(ScratchKeys, ARunRedirectsTheUserSweepsGoneRunsAndLeavesNothing) {
   EXPECT_TRUE(KeyExists(software.get(), foreign));  // not a run's key: not ours to judge
   RegDeleteKeyW(software.get(), foreign.c_str());
   RegDeleteKeyW(software.get(), L"SandboxScratch");
+}
+
+// The way a crash ends a run, in a child process; returns the key the child had.
+template <typename Crash>
+std::wstring KeyOfACrashedRun(Crash crash) {
+  const std::wstring record = CrashRecordPath();
+  DeleteFileW(record.c_str());
+  EXPECT_DEATH(
+      {
+        ScratchCurrentUser scratch;
+        WriteRecord(record, scratch.path());
+        crash();
+      },
+      "");
+  const std::wstring path = ReadRecord(record);
+  DeleteFileW(record.c_str());
+  return path;
+}
+
+TEST(ScratchKeysDeathTest, AnExceptionNothingCatchesStillRemovesTheKey) {
+  const std::wstring path = KeyOfACrashedRun([] { std::terminate(); });
+  ASSERT_NE(path.find(L"Software\\SandboxScratch\\run-"), std::wstring::npos) << "the child made no key";
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, path)) << path;
+}
+
+TEST(ScratchKeysDeathTest, AnAccessViolationStillRemovesTheKey) {
+  const std::wstring path =
+      KeyOfACrashedRun([] { RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr); });
+  ASSERT_NE(path.find(L"Software\\SandboxScratch\\run-"), std::wstring::npos) << "the child made no key";
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, path)) << path;
 }
 
 }  // namespace
