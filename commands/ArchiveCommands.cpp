@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "commands/PluginName.h"
 #include "destinations/DestinationStore.h"
 
-const char kPluginName[] = "Zarvik!アーカイブプラグイン";
+const char kPluginName[] = ZVARCHIVE_PLUGIN_NAME;
 
 namespace {
 

@@ -3,15 +3,20 @@
 #include <cstring>
 
 #include "commands/ArchiveCommands.h"
+#include "plugin/Identity.h"
 
 namespace {
 
-constexpr char kVendor[] = "Quenlow";
-constexpr char kVersion[] = "1.1";
+constexpr char kVendor[] = ZVARCHIVE_VENDOR;
+constexpr char kVersion[] = ZVARCHIVE_VERSION;
 constexpr char kDescription[] =
     "簡単な操作でメールを特定のフォルダーにアーカイブする機能を提供します。";
 
-static_assert(sizeof(kDescription) <= kPluginInfoFieldSize, "each text and its NUL fit a field");
+static_assert(sizeof(ZVARCHIVE_PLUGIN_NAME) <= kPluginInfoFieldSize &&
+                  sizeof(kVendor) <= kPluginInfoFieldSize &&
+                  sizeof(kVersion) <= kPluginInfoFieldSize &&
+                  sizeof(kDescription) <= kPluginInfoFieldSize,
+              "each text and its NUL fit a field");
 
 void WriteField(char* record, int field, const char* text) {
   std::memcpy(record + field * kPluginInfoFieldSize, text, std::strlen(text) + 1);

@@ -1,5 +1,7 @@
 #include "plugin/PluginState.h"
 
+#include "plugin/ExceptionBoundary.h"
+
 namespace {
 // Constructed before the library entry first runs, destroyed after its last run.
 PluginState thePlugin;
@@ -11,14 +13,15 @@ const MenuCommands kMenuCommands = {ArchiveSelectedMessagesCallback,
                                     SetArchiveDestinationCallback};
 
 void WINAPI ArchiveSelectedMessagesCallback(HWND window, LONG) {
-  CallGuarded([&] { ArchiveSelectedMessages(thePlugin.Commands(), window); });
+  CallGuarded(ArchiveSelectedMessages, thePlugin.Commands(), window);
 }
 
 void WINAPI SetArchiveDestinationCallback(HWND window, LONG) {
-  CallGuarded([&] { SetArchiveDestination(thePlugin.Commands(), window); });
+  CallGuarded(SetArchiveDestination, thePlugin.Commands(), window);
 }
 
+// Whatever the gesture's command meets, the host's own procedure still gets every message.
 LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return HandleListWindowMessage(thePlugin.Commands(), thePlugin.list, window, message, wParam,
-                                 lParam);
+  CallGuarded(ArchiveOnAltDoubleClick, thePlugin.Commands(), window, message);
+  return CallPreviousListWindowProc(thePlugin.list, window, message, wParam, lParam);
 }

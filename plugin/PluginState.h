@@ -33,11 +33,3 @@ void WINAPI SetArchiveDestinationCallback(HWND window, LONG parameter);
 LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 extern const MenuCommands kMenuCommands;
 
-// Keeps C++ exceptions from crossing into the host or Windows.
-template <typename Function>
-void CallGuarded(Function&& function) noexcept {
-  try {
-    function();
-  } catch (...) {
-  }
-}

@@ -8,13 +8,18 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 ensure_wine_prefix() {
   [ -f "$WINEPREFIX/.ready" ] && return 0
-  rm -rf "$WINEPREFIX"
-  echo "Creating the Wine prefix in $WINEPREFIX (once)..."
-  LC_ALL=C wineboot -i >/dev/null 2>&1
-  # The null driver gives real windows, focus, menus and message boxes without a display.
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-  wineserver -w
-  touch "$WINEPREFIX/.ready"
+  # Programs started together (ctest -j) make it once: the others wait for the first.
+  (
+    flock 9
+    [ -f "$WINEPREFIX/.ready" ] && exit 0
+    rm -rf "$WINEPREFIX"
+    echo "Creating the Wine prefix in $WINEPREFIX (once)..."
+    LC_ALL=C wineboot -i >/dev/null 2>&1
+    # The null driver gives real windows, focus, menus and message boxes without a display.
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.ready"
+  ) 9>"$WINEPREFIX.lock"
 }
 
 # One wineserver for the whole run makes each test process start fast; it is stopped on exit.

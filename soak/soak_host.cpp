@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/testhost/DllUnderTest.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/ImportTable.h"
 #include "tests/testhost/MessageBoxCatcher.h"
@@ -24,16 +25,11 @@
 
 namespace {
 
-constexpr char kDllName[] = "zvarchive.dll";
 constexpr int kFolderTreeMenu = 2;
 constexpr int kReportEvery = 1000;
 // Heap the whole run may keep after warming up: far below one cycle of a runtime that keeps
 // its per-load state, above what Wine's own bookkeeping moves by.
 constexpr long long kHeapGrowthBound = 16 * 1024;
-
-using StartFunction = int(WINAPI*)();
-using MenuInitFunction = int(WINAPI*)(HWND, HMENU, int);
-using KeyDispatchFunction = int(WINAPI*)(HWND, int, int);
 
 // ---- Measures -------------------------------------------------------------------------------------
 
@@ -130,33 +126,34 @@ class Soak {
     // The host keeps every text it hands out until a reset; without one the host would grow.
     host.Reset();
     windows_.ReportTo(host.windows);
-    HMODULE module = LoadLibraryA(kDllName);
-    if (module == nullptr) {
+    DllUnderTest dll;
+    if (dll.Load() == nullptr) {
       ++failures.loads;
       return false;
     }
-    RedirectImport(module, "user32.dll", "MessageBoxA", reinterpret_cast<void*>(&CountedMessageBox));
-    Export<StartFunction>(module, "ZVC_OnStart")();
+    RedirectImport(dll.get(), "user32.dll", "MessageBoxA",
+                   reinterpret_cast<void*>(&CountedMessageBox));
+    dll.Export<OnStartFunction>("ZVC_OnStart")();
 
     const long boxesBefore = boxes;
     host.currentMailbox = "Box\\";
     host.currentFolder = "Box\\Archive";
     {
       PopupMenu menu({Text("新しいフォルダー", 1)});
-      Export<MenuInitFunction>(module, "ZVC_OnMenuInit")(windows_.main(), menu.get(),
-                                                         kFolderTreeMenu);
+      dll.Export<OnMenuInitFunction>("ZVC_OnMenuInit")(windows_.main(), menu.get(),
+                                                       kFolderTreeMenu);
       host.PickCommand(static_cast<int>(GetMenuItemID(menu.get(), GetMenuItemCount(menu.get()) - 1)),
                        windows_.main());
     }
     host.currentFolder = "Box\\Inbox";
     const size_t callsBefore = host.calls.size();
     SetFocus(windows_.messageList());
-    Export<KeyDispatchFunction>(module, "ZVC_OnKeyDispatch")(windows_.main(), VK_DELETE, 0xFE);
+    dll.Export<OnKeyDispatchFunction>("ZVC_OnKeyDispatch")(windows_.main(), VK_DELETE, 0xFE);
     const bool archived = host.calls.size() > callsBefore &&
                           host.calls.back() == "ZVA_MoveSelectedMessages(\"Box\\Archive\", 0)";
     if (boxes != boxesBefore + 1 || !archived) ++failures.commandsNotRun;
 
-    if (!FreeLibrary(module) || GetModuleHandleA(kDllName) != nullptr) ++failures.unloads;
+    if (!dll.Unload() || DllUnderTestIsLoaded()) ++failures.unloads;
     CheckListWindow();
     return true;
   }
@@ -164,11 +161,6 @@ class Soak {
   Failures failures;
 
  private:
-  template <typename Function>
-  static Function Export(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  }
-
   // The list's own procedure is back and a message sent to the list reaches it.
   void CheckListWindow() {
     if (WindowProcOf(windows_.messageList()) != listOwnProc_) {

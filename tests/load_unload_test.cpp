@@ -10,13 +10,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/testhost/DllUnderTest.h"
 #include "tests/testhost/HeapUsage.h"
 #include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 
 namespace {
-
-constexpr char kDllName[] = "zvarchive.dll";
 
 // Windows and Wine give a process 1,088 TLS indexes; fewer cycles than that would let a leak of
 // one index per cycle pass.
@@ -77,19 +76,15 @@ int OpenHandles() {
 // destinations, and the DLL must really be gone afterwards.
 ::testing::AssertionResult LoadStartAndUnload() {
   TestHost::Instance().Reset();  // its call log would grow with every cycle
-  HMODULE dll = LoadLibraryA(kDllName);
-  if (dll == nullptr) return ::testing::AssertionFailure() << "LoadLibrary failed";
-  using Start = int(WINAPI*)();
-  using Info = int(WINAPI*)(char*);
-  const auto start =
-      reinterpret_cast<Start>(reinterpret_cast<void*>(GetProcAddress(dll, "ZVC_OnStart")));
-  const auto info =
-      reinterpret_cast<Info>(reinterpret_cast<void*>(GetProcAddress(dll, "ZVC_OnPlugInInfo")));
+  DllUnderTest dll;
+  if (dll.Load() == nullptr) return ::testing::AssertionFailure() << "LoadLibrary failed";
+  const auto start = dll.Export<OnStartFunction>("ZVC_OnStart");
+  const auto info = dll.Export<OnPlugInInfoFunction>("ZVC_OnPlugInInfo");
   char record[320];
   const bool called = start != nullptr && info != nullptr && start() == 0 && info(record) == 0;
-  const bool freed = FreeLibrary(dll) != FALSE;
+  const bool freed = dll.Unload() != FALSE;
   if (!called) return ::testing::AssertionFailure() << "the exports could not be called";
-  if (!freed || GetModuleHandleA(kDllName) != nullptr) {
+  if (!freed || DllUnderTestIsLoaded()) {
     return ::testing::AssertionFailure() << "the DLL was not unloaded";
   }
   return ::testing::AssertionSuccess();

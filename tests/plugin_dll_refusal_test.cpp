@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/testhost/DllUnderTest.h"
 #include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 
@@ -57,9 +58,9 @@ TEST_F(PluginDllRefusal, HostsFrom2_00_06WithoutSetStatusAreRefusedBeforeAnythin
 
       host.version = version;
       host.calls.clear();
-      HMODULE module = LoadLibraryA("zvarchive.dll");
-      EXPECT_EQ(nullptr, module);
-      if (module != nullptr) FreeLibrary(module);
+      DllUnderTest dll;
+      EXPECT_EQ(nullptr, dll.Load());
+      dll.Unload();
 
       EXPECT_EQ(Calls{"ZVA_GetVersion()"}, host.calls);
       EXPECT_EQ(subkeysBefore, CurrentUserSubkeyCount());
@@ -83,11 +84,11 @@ TEST_F(PluginDllRefusal, OlderHostsWithoutSetStatusAreServed) {
   for (const char* version : {"2.00.05", "2.00.00"}) {
     host.version = version;
     host.calls.clear();
-    HMODULE module = LoadLibraryA("zvarchive.dll");
-    EXPECT_NE(nullptr, module) << version;
-    if (module == nullptr) continue;
-    EXPECT_NE(nullptr, GetProcAddress(module, "ZVC_OnStart")) << version;
-    EXPECT_TRUE(FreeLibrary(module)) << version;
-    EXPECT_EQ(nullptr, GetModuleHandleA("zvarchive.dll")) << version;
+    DllUnderTest dll;
+    EXPECT_NE(nullptr, dll.Load()) << version;
+    if (dll.get() == nullptr) continue;
+    EXPECT_NE(nullptr, dll.Address("ZVC_OnStart")) << version;
+    EXPECT_TRUE(dll.Unload()) << version;
+    EXPECT_FALSE(DllUnderTestIsLoaded()) << version;
   }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/testhost/DllUnderTest.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/MessageBoxCatcher.h"
 #include "tests/testhost/ScratchRegistry.h"
@@ -60,8 +61,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-constexpr char kDllName[] = "zvarchive.dll";
-
 struct ExportedCallback {
   const char* name;
   int ordinal;
@@ -98,13 +97,6 @@ const Calls kOpened = {"ZVA_GetCurrentMailBox()", "ZVA_GetCurrentFolder()",
 const RawValue kStoredBoxArchive = {
     REG_SZ, {0x42, 0x00, 0x6F, 0x00, 0x78, 0x00, 0x5C, 0x00, 0xDD, 0x4F, 0xA1, 0x7B, 0x00, 0x00}};
 
-using OnStartFunction = int(WINAPI*)();
-using OnExitFunction = int(WINAPI*)();
-using OnMenuInitFunction = int(WINAPI*)(HWND, HMENU, int);
-using OnKeyDispatchFunction = int(WINAPI*)(HWND, int, int);
-using OnPlugInInfoFunction = int(WINAPI*)(char*);
-
-
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -121,36 +113,6 @@ std::string Hex(const unsigned char* bytes, size_t size) {
   }
   return text;
 }
-
-// The DLL for one test; unloaded at the end unless the test did so itself.
-class PluginLibrary {
- public:
-  PluginLibrary() = default;
-  ~PluginLibrary() { Unload(); }
-  PluginLibrary(const PluginLibrary&) = delete;
-  PluginLibrary& operator=(const PluginLibrary&) = delete;
-
-  HMODULE Load() {
-    module_ = LoadLibraryA(kDllName);
-    return module_;
-  }
-  BOOL Unload() {
-    if (module_ == nullptr) return FALSE;
-    const BOOL freed = FreeLibrary(module_);
-    module_ = nullptr;
-    return freed;
-  }
-  HMODULE get() const { return module_; }
-
-  FARPROC Address(const char* name) const { return GetProcAddress(module_, name); }
-  template <typename Function>
-  Function Export(const char* name) const {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(Address(name)));
-  }
-
- private:
-  HMODULE module_ = nullptr;
-};
 
 class PluginDll : public ::testing::Test {
  protected:
@@ -228,7 +190,7 @@ class PluginDll : public ::testing::Test {
   HostWindows windows_;
   // A box nobody expected must not leave the test waiting for a person.
   MessageBoxCatcher catcher_;
-  PluginLibrary plugin_;
+  DllUnderTest plugin_;
   WNDPROC ownListProc_ = nullptr;
 };
 
@@ -239,6 +201,81 @@ const IMAGE_NT_HEADERS32* NtHeaders(HMODULE module) {
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
   if (nt->Signature != IMAGE_NT_SIGNATURE) return nullptr;
   return nt;
+}
+
+// The Japanese block of the version resource's texts.
+constexpr wchar_t kStringBlock[] = L"\\StringFileInfo\\041104B0\\";
+
+// The built DLL's version resource, read through version.dll as Explorer reads it. version.dll is
+// looked up at run time so that the tests need no import library of their own.
+class VersionResource {
+ public:
+  VersionResource() : versionDll_(LoadLibraryA("version.dll")) {
+    if (versionDll_ == nullptr) return;
+    const auto getSize = Function<DWORD(WINAPI*)(LPCWSTR, LPDWORD)>("GetFileVersionInfoSizeW");
+    const auto getInfo =
+        Function<BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID)>("GetFileVersionInfoW");
+    query_ = Function<BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT)>("VerQueryValueW");
+    if (getSize == nullptr || getInfo == nullptr || query_ == nullptr) return;
+    const std::wstring path = DllUnderTestPath();
+    DWORD handle = 0;
+    std::vector<BYTE> block(getSize(path.c_str(), &handle));
+    const DWORD size = static_cast<DWORD>(block.size());
+    if (size != 0 && getInfo(path.c_str(), 0, size, block.data())) block_ = std::move(block);
+  }
+  ~VersionResource() {
+    if (versionDll_ != nullptr) FreeLibrary(versionDll_);
+  }
+  VersionResource(const VersionResource&) = delete;
+  VersionResource& operator=(const VersionResource&) = delete;
+
+  bool IsRead() const { return !block_.empty(); }
+
+  // The value at `path`, or nullptr when there is none; `length` as VerQueryValueW gives it.
+  const void* Value(const wchar_t* path, UINT* length = nullptr) const {
+    void* value = nullptr;
+    UINT size = 0;
+    if (!IsRead() || !query_(block_.data(), path, &value, &size)) return nullptr;
+    if (length != nullptr) *length = size;
+    return value;
+  }
+  // A text of the Japanese block; empty when there is none.
+  std::wstring Text(const wchar_t* name) const {
+    const void* value = Value((std::wstring(kStringBlock) + name).c_str());
+    return value == nullptr ? std::wstring() : static_cast<const wchar_t*>(value);
+  }
+  const VS_FIXEDFILEINFO* Fixed() const {
+    UINT length = 0;
+    const void* value = Value(L"\\", &length);
+    return length == sizeof(VS_FIXEDFILEINFO) ? static_cast<const VS_FIXEDFILEINFO*>(value)
+                                              : nullptr;
+  }
+
+ private:
+  template <typename Pointer>
+  Pointer Function(const char* name) const {
+    return reinterpret_cast<Pointer>(reinterpret_cast<void*>(GetProcAddress(versionDll_, name)));
+  }
+
+  HMODULE versionDll_;
+  BOOL(WINAPI* query_)(LPCVOID, LPCWSTR, LPVOID*, PUINT) = nullptr;
+  std::vector<BYTE> block_;
+};
+
+// A NUL-terminated code page 932 text as UTF-16.
+std::wstring FromCodePage932(const char* text) {
+  const int units = MultiByteToWideChar(932, 0, text, -1, nullptr, 0);
+  if (units <= 1) return std::wstring();
+  std::wstring wide(static_cast<size_t>(units), L'\0');
+  MultiByteToWideChar(932, 0, text, -1, &wide[0], units);
+  wide.resize(static_cast<size_t>(units - 1));
+  return wide;
+}
+
+// A version's four numbers as the resource's texts write them.
+std::wstring VersionText(DWORD high, DWORD low) {
+  return std::to_wstring(HIWORD(high)) + L"." + std::to_wstring(LOWORD(high)) + L"." +
+         std::to_wstring(HIWORD(low)) + L"." + std::to_wstring(LOWORD(low));
 }
 
 __attribute__((noinline)) int __cdecl SubtractCdecl(int a, int b) { return a - b; }
@@ -436,35 +473,12 @@ TEST_F(PluginDll, InfoRecordHoldsTheFourTextsAndNothingElse) {
 }
 
 TEST_F(PluginDll, VersionResourceNamesThePlugIn) {
-  // Looked up at run time so that this test needs no import library of its own.
-  HMODULE versionDll = LoadLibraryA("version.dll");
-  ASSERT_NE(nullptr, versionDll);
-  using GetSize = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
-  using GetInfo = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
-  using Query = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
-  const auto getSize = reinterpret_cast<GetSize>(
-      reinterpret_cast<void*>(GetProcAddress(versionDll, "GetFileVersionInfoSizeW")));
-  const auto getInfo = reinterpret_cast<GetInfo>(
-      reinterpret_cast<void*>(GetProcAddress(versionDll, "GetFileVersionInfoW")));
-  const auto query = reinterpret_cast<Query>(
-      reinterpret_cast<void*>(GetProcAddress(versionDll, "VerQueryValueW")));
-  ASSERT_TRUE(getSize && getInfo && query);
+  const VersionResource resource;
+  ASSERT_TRUE(resource.IsRead());
 
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring dllPath(path);
-  dllPath.resize(dllPath.find_last_of(L"\\/") + 1);
-  dllPath += L"zvarchive.dll";
-
-  DWORD handle = 0;
-  const DWORD size = getSize(dllPath.c_str(), &handle);
-  ASSERT_NE(0u, size);
-  std::vector<BYTE> block(size);
-  ASSERT_TRUE(getInfo(dllPath.c_str(), 0, size, block.data()));
-
-  void* value = nullptr;
   UINT length = 0;
-  ASSERT_TRUE(query(block.data(), L"\\VarFileInfo\\Translation", &value, &length));
+  const void* value = resource.Value(L"\\VarFileInfo\\Translation", &length);
+  ASSERT_NE(nullptr, value);
   ASSERT_EQ(4u, length);
   EXPECT_EQ(0x0411, static_cast<const WORD*>(value)[0]);
   EXPECT_EQ(1200, static_cast<const WORD*>(value)[1]);
@@ -473,29 +487,54 @@ TEST_F(PluginDll, VersionResourceNamesThePlugIn) {
   const std::wstring kName = L"Zarvik!\x30A2\x30FC\x30AB\x30A4\x30D6\x30D7\x30E9\x30B0\x30A4\x30F3";
   ASSERT_EQ(kName, L"Zarvik!アーカイブプラグイン");
   const struct {
-    const wchar_t* key;
+    const wchar_t* name;
     std::wstring text;
   } strings[] = {
-      {L"\\StringFileInfo\\041104B0\\FileDescription", kName},
-      {L"\\StringFileInfo\\041104B0\\ProductName", kName},
-      {L"\\StringFileInfo\\041104B0\\CompanyName", L"Quenlow"},
+      {L"FileDescription", kName},
+      {L"ProductName", kName},
+      {L"CompanyName", L"Quenlow"},
   };
   for (const auto& s : strings) {
-    value = nullptr;
-    ASSERT_TRUE(query(block.data(), s.key, &value, &length));
-    EXPECT_EQ(s.text, std::wstring(static_cast<const wchar_t*>(value)));
+    ASSERT_NE(nullptr, resource.Value((std::wstring(kStringBlock) + s.name).c_str())) << s.name;
+    EXPECT_EQ(s.text, resource.Text(s.name));
   }
 
-  ASSERT_TRUE(query(block.data(), L"\\", &value, &length));
-  ASSERT_EQ(sizeof(VS_FIXEDFILEINFO), length);
-  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+  const VS_FIXEDFILEINFO* fixed = resource.Fixed();
+  ASSERT_NE(nullptr, fixed);
   EXPECT_EQ(0xFEEF04BDu, fixed->dwSignature);
   EXPECT_EQ(0x00010001u, fixed->dwFileVersionMS);
   EXPECT_EQ(0u, fixed->dwFileVersionLS);
   EXPECT_EQ(0x00010001u, fixed->dwProductVersionMS);
   EXPECT_EQ(0u, fixed->dwProductVersionLS);
   EXPECT_EQ(DWORD(VFT_DLL), fixed->dwFileType);
-  FreeLibrary(versionDll);
+}
+
+// Both come from one name, one vendor and the file VERSION, whatever they hold.
+TEST_F(PluginDll, InfoRecordAndVersionResourceTellTheSameNameVendorAndVersion) {
+  const VersionResource resource;
+  ASSERT_TRUE(resource.IsRead());
+  const VS_FIXEDFILEINFO* fixed = resource.Fixed();
+  ASSERT_NE(nullptr, fixed);
+  Load();
+  char record[320] = {};
+  ASSERT_EQ(0, Info(record));
+  const std::wstring name = FromCodePage932(record);
+  const std::wstring vendor = FromCodePage932(record + 80);
+  const std::wstring version = FromCodePage932(record + 160);
+  ASSERT_FALSE(name.empty() || vendor.empty() || version.empty());
+
+  EXPECT_EQ(name, resource.Text(L"ProductName"));
+  EXPECT_EQ(name, resource.Text(L"FileDescription"));
+  EXPECT_EQ(vendor, resource.Text(L"CompanyName"));
+  // The resource gives four numbers: a record's "1.1" is 1.1.0.0 there.
+  std::wstring fourNumbers = version;
+  for (auto dots = std::count(version.begin(), version.end(), L'.'); dots < 3; ++dots) {
+    fourNumbers += L".0";
+  }
+  EXPECT_EQ(fourNumbers, resource.Text(L"FileVersion"));
+  EXPECT_EQ(fourNumbers, resource.Text(L"ProductVersion"));
+  EXPECT_EQ(fourNumbers, VersionText(fixed->dwFileVersionMS, fixed->dwFileVersionLS));
+  EXPECT_EQ(fourNumbers, VersionText(fixed->dwProductVersionMS, fixed->dwProductVersionLS));
 }
 
 TEST_F(PluginDll, StartAsksOnlyForTheWindowsCreatesAnEmptyValueAndTakesOverTheList) {
@@ -651,7 +690,7 @@ TEST_F(PluginDll, UnloadingPutsTheListsOwnProcedureBack) {
   ASSERT_EQ(0, Start());
   ASSERT_NE(ownListProc_, WindowProcOf(list()));
   EXPECT_TRUE(plugin_.Unload());
-  ASSERT_EQ(nullptr, GetModuleHandleA(kDllName)) << "really unloaded";
+  ASSERT_EQ(nullptr, GetModuleHandleA(kDllUnderTestName)) << "really unloaded";
   ASSERT_EQ(ownListProc_, ListProcAfterUnload());
   SetAltKeyDown(true);
   host().calls.clear();
@@ -683,7 +722,7 @@ TEST_F(PluginDll, UnloadingLeavesAProcedureInstalledLaterOnTop) {
   EXPECT_EQ(kArchivedThenHandedOn, host().calls) << "the chain works before unloading";
 
   EXPECT_TRUE(plugin_.Unload());
-  ASSERT_EQ(nullptr, GetModuleHandleA(kDllName));
+  ASSERT_EQ(nullptr, GetModuleHandleA(kDllUnderTestName));
   // LaterProcedure now forwards into unloaded code, so the list gets its own back here too.
   EXPECT_EQ(&LaterProcedure, ListProcAfterUnload());
 }

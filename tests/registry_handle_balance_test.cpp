@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/testhost/DllUnderTest.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/ImportTable.h"
 #include "tests/testhost/MessageBoxCatcher.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr char kDllName[] = "zvarchive.dll";
 constexpr char kRegistryLibrary[] = "advapi32.dll";
 constexpr char kNotSavedText[] = "保存できませんでした";
 
@@ -149,49 +149,33 @@ const Scenario kScenarios[] = {
      false},
 };
 
-using StartFunction = int(WINAPI*)();
-using MenuInitFunction = int(WINAPI*)(HWND, HMENU, int);
-using KeyDispatchFunction = int(WINAPI*)(HWND, int, int);
-
 class RegistryHandleBalance : public ::testing::Test {
  protected:
   RegistryHandleBalance() {
     host().Reset();
     windows_.ReportTo(host().windows);
   }
-  ~RegistryHandleBalance() override {
-    SetAltKeyDown(false);
-    if (module_ != nullptr) FreeLibrary(module_);
-  }
+  ~RegistryHandleBalance() override { SetAltKeyDown(false); }
 
   static TestHost& host() { return TestHost::Instance(); }
 
   // Loads the DLL and sends its registry imports through the ledger.
   void LoadCounted() {
-    module_ = LoadLibraryA(kDllName);
-    ASSERT_NE(nullptr, module_);
+    ASSERT_NE(nullptr, dll_.Load());
     ledger = KeyLedger();
     for (const Redirection& redirection : kRedirections) {
-      ASSERT_NE(nullptr, RedirectImport(module_, kRegistryLibrary, redirection.function,
+      ASSERT_NE(nullptr, RedirectImport(dll_.get(), kRegistryLibrary, redirection.function,
                                         redirection.replacement))
           << redirection.function;
     }
   }
 
-  void Unload() {
-    ASSERT_TRUE(FreeLibrary(module_));
-    module_ = nullptr;
-  }
-
-  template <typename Function>
-  Function Export(const char* name) const {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-  }
+  void Unload() { ASSERT_TRUE(dll_.Unload()); }
 
   // Picks the item the plug-in added to a menu of `type`, as the host does.
   void UseMenu(int type, const MenuItems& items) {
     PopupMenu menu(items);
-    Export<MenuInitFunction>("ZVC_OnMenuInit")(windows_.main(), menu.get(), type);
+    dll_.Export<OnMenuInitFunction>("ZVC_OnMenuInit")(windows_.main(), menu.get(), type);
     // The plug-in's item is the last one in these short menus.
     const int added = GetMenuItemCount(menu.get()) - 1;
     host().PickCommand(static_cast<int>(GetMenuItemID(menu.get(), added)), windows_.main());
@@ -199,7 +183,7 @@ class RegistryHandleBalance : public ::testing::Test {
 
   void Key(int keyCode, int keyState) {
     SetFocus(windows_.messageList());
-    Export<KeyDispatchFunction>("ZVC_OnKeyDispatch")(windows_.main(), keyCode, keyState);
+    dll_.Export<OnKeyDispatchFunction>("ZVC_OnKeyDispatch")(windows_.main(), keyCode, keyState);
   }
 
   static void Prepare(Stored stored, const HostSettingsKey& key) {
@@ -274,16 +258,15 @@ class RegistryHandleBalance : public ::testing::Test {
 
   HostWindows windows_;
   MessageBoxCatcher catcher_;
-  HMODULE module_ = nullptr;
+  DllUnderTest dll_;
 };
 
 }  // namespace
 
 TEST_F(RegistryHandleBalance, TheDllReachesTheRegistryOnlyThroughTheCountedFunctions) {
-  module_ = LoadLibraryA(kDllName);
-  ASSERT_NE(nullptr, module_);
+  ASSERT_NE(nullptr, dll_.Load());
   std::vector<std::string> registryFunctions;
-  for (const std::string& name : ImportedFunctions(module_, kRegistryLibrary)) {
+  for (const std::string& name : ImportedFunctions(dll_.get(), kRegistryLibrary)) {
     if (name.compare(0, 3, "Reg") == 0) registryFunctions.push_back(name);
   }
   std::sort(registryFunctions.begin(), registryFunctions.end());
@@ -307,7 +290,7 @@ TEST_F(RegistryHandleBalance, EveryOpenedKeyIsClosedOnEveryPath) {
           key.Write(L"ARCFolder", StringValue(std::wstring(4000, L'x')));
         };
       }
-      Export<StartFunction>("ZVC_OnStart")();
+      dll_.Export<OnStartFunction>("ZVC_OnStart")();
       EXPECT_FALSE(ledger.beforeDataRead) << "the read was reached";
       if (scenario.then == Then::kValueGrowsBeforeItIsRead) {
         EXPECT_EQ(ERROR_SUCCESS, ledger.lastDataRead) << "the grown value was read again";
@@ -345,7 +328,7 @@ TEST_F(RegistryHandleBalance, AValueThatGrewBeforeItsReadIsReadAgainAndKeptBySav
   ledger.beforeDataRead = [&key] {
     key.Write(L"ARCFolder", StringValue(L"Box\\Archive/Other\\Kept"));
   };
-  Export<StartFunction>("ZVC_OnStart")();
+  dll_.Export<OnStartFunction>("ZVC_OnStart")();
   ASSERT_FALSE(ledger.beforeDataRead) << "the read was reached";
 
   host().currentMailbox = "New\\";

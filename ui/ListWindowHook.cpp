@@ -27,14 +27,11 @@ void RemoveListWindowProc(const ListWindowHook& hook, WNDPROC listWindowProc) {
   SetWindowLongA(hook.listWindow, GWL_WNDPROC, reinterpret_cast<LONG>(hook.previousProc));
 }
 
-LRESULT HandleListWindowMessage(const CommandContext& context, const ListWindowHook& hook,
-                                HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_LBUTTONDBLCLK && AltIsDown()) {
-    // Whatever the command meets, the host's own procedure still gets the double-click.
-    try {
-      ArchiveSelectedMessages(context, window);
-    } catch (...) {
-    }
-  }
+void ArchiveOnAltDoubleClick(const CommandContext& context, HWND window, UINT message) {
+  if (message == WM_LBUTTONDBLCLK && AltIsDown()) ArchiveSelectedMessages(context, window);
+}
+
+LRESULT CallPreviousListWindowProc(const ListWindowHook& hook, HWND window, UINT message,
+                                   WPARAM wParam, LPARAM lParam) {
   return CallWindowProcA(hook.previousProc, window, message, wParam, lParam);
 }

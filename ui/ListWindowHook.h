@@ -16,6 +16,9 @@ void InstallListWindowProc(ListWindowHook& hook, HWND listWindow, WNDPROC listWi
 // Puts the previous procedure back, but only while ours is still on top of a live window.
 void RemoveListWindowProc(const ListWindowHook& hook, WNDPROC listWindowProc);
 
-// Alt+double-click archives; every message then goes on, unchanged, to the previous procedure.
-LRESULT HandleListWindowMessage(const CommandContext& context, const ListWindowHook& hook,
-                                HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Alt+double-click archives the selection; any other message is not ours.
+void ArchiveOnAltDoubleClick(const CommandContext& context, HWND window, UINT message);
+
+// Hands a message on, unchanged, to the procedure that ran before ours.
+LRESULT CallPreviousListWindowProc(const ListWindowHook& hook, HWND window, UINT message,
+                                   WPARAM wParam, LPARAM lParam);

@@ -63,8 +63,6 @@ void HostSettingsKey::WriteUnterminated(const wchar_t* name, const std::wstring&
                  static_cast<DWORD>(units.size() * sizeof(wchar_t)));
 }
 
-void HostSettingsKey::Delete(const wchar_t* name) const { RegDeleteValueW(key_, name); }
-
 void PrintTo(const RawValue& value, std::ostream* out) {
   static const char kHex[] = "0123456789ABCDEF";
   *out << "type " << value.type << ", bytes";

@@ -40,7 +40,6 @@ class HostSettingsKey {
   // Writes exactly `units`, with a non-NUL unit after them in memory so that the registry cannot
   // append a terminator of its own.
   void WriteUnterminated(const wchar_t* name, const std::wstring& units) const;
-  void Delete(const wchar_t* name) const;
 
  private:
   HKEY key_ = nullptr;
