@@ -52,9 +52,13 @@ bool ParseOptions(Options* options, std::wstring* error) {
       options->scratchRegistry = true;
       continue;
     }
-    if (argument == L"--time-limit" && i + 1 < count) {
-      options->timeLimitSeconds = static_cast<DWORD>(std::wcstoul(arguments[++i], nullptr, 10));
-      if (options->timeLimitSeconds > 0) continue;
+    if (argument == L"--time-limit") {
+      constexpr unsigned long kOneDay = 24 * 60 * 60;
+      const unsigned long seconds = i + 1 < count ? std::wcstoul(arguments[++i], nullptr, 10) : 0;
+      ok = seconds > 0 && seconds <= kOneDay;
+      if (!ok) *error = L"--time-limit needs a number of seconds from 1 to " + std::to_wstring(kOneDay);
+      options->timeLimitSeconds = static_cast<DWORD>(seconds);
+      continue;
     }
     ok = false;
     for (const auto& option : kValued) {
