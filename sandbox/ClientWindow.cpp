@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "sandbox/Handles.h"
 #include "sandbox/Keys.h"
@@ -15,6 +16,12 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"SandboxMailClient";
 constexpr wchar_t kTrashFolder[] = L"ごみ箱";
 constexpr int kTreeWidth = 210;
+// Posted by the folder reader when rows wait; posted to itself to show the preview once for a
+// burst of selection changes (Ctrl+A on a big folder changes every row).
+constexpr UINT kRowsReadMessage = WM_APP + 1;
+constexpr UINT kPreviewMessage = WM_APP + 2;
+// A move of more messages than this shows its progress in the status bar.
+constexpr size_t kMoveStep = 200;
 
 ClientWindow* activeClient = nullptr;
 
@@ -81,6 +88,13 @@ void LogMenu(HMENU menu) {
   for (int position = 0; position < count; ++position) {
     Log().Line(L"    " + std::to_wstring(position) + L": " + MenuItemText(menu, position));
   }
+}
+
+// 12345 -> "12,345"
+std::wstring Grouped(size_t number) {
+  std::wstring digits = std::to_wstring(number);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), L",");
+  return digits;
 }
 
 bool IsModifierKey(int key) {
@@ -179,6 +193,7 @@ ClientWindow::ClientWindow(MailStore& store, PluginHost& plugins)
 }
 
 ClientWindow::~ClientWindow() {
+  reader_.reset();  // its thread posts to the window
   if (main_ != nullptr && IsWindow(main_)) DestroyWindow(main_);
   if (activeClient == this) activeClient = nullptr;
 }
@@ -204,6 +219,13 @@ LRESULT ClientWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case kRowsReadMessage:
+      OnRowsRead();
+      return 0;
+    case kPreviewMessage:
+      previewPending_ = false;
+      ShowPreview();
+      return 0;
     case WM_CONTEXTMENU:
       OnContextMenu(reinterpret_cast<HWND>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
@@ -245,7 +267,7 @@ void ClientWindow::CreateChildren() {
                               TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                           0, 0, 0, 0, main_, nullptr, instance, nullptr);
   list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS,
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
                           0, 0, 0, 0, main_, nullptr, instance, nullptr);
   preview_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
@@ -335,55 +357,158 @@ void ClientWindow::ShowFolder(const std::string& folderId) {
   FillList();
 }
 
+// Starts reading the current folder; the rows come in while the window goes on.
 void ClientWindow::FillList() {
-  ListView_DeleteAllItems(list_);
-  const MailFolder* folder = CurrentFolder();
-  messages_ = folder != nullptr ? store_.ReadMessages(*folder) : std::vector<MailSummary>();
-  for (size_t i = 0; i < messages_.size(); ++i) {
-    LVITEMW item = {};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = static_cast<int>(i);
-    item.pszText = LPSTR_TEXTCALLBACKW;
-    item.lParam = static_cast<LPARAM>(i);
-    ListView_InsertItem(list_, &item);
-  }
+  reader_.reset();
+  messages_.Clear();
+  ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemCountEx(list_, 0, 0);
+  previewFile_.clear();
   SetWindowTextW(preview_, L"");
-  if (folder != nullptr) {
-    SetStatus(FromAnsi(folder->id) + L": " + std::to_wstring(messages_.size()) + L" 通");
+  const MailFolder* folder = CurrentFolder();
+  if (folder == nullptr) return;
+  reader_ = std::make_unique<FolderReader>(folder->directory, main_, kRowsReadMessage);
+  ShowProgress(L"読み込み中…");
+}
+
+void ClientWindow::OnRowsRead() {
+  if (reader_ == nullptr) return;  // a reader stopped since it posted
+  const bool finished = reader_->finished();
+  messages_.Append(reader_->TakeRead());
+  if (finished) {
+    FinishReading();
+    return;
+  }
+  ListView_SetItemCountEx(list_, static_cast<int>(messages_.size()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  ShowProgress(L"読み込み中… " + Grouped(messages_.size()) + L" / " + Grouped(reader_->total()));
+}
+
+// Sorted by date once every row is in, so that rows never jump under the user while reading;
+// what was selected stays selected.
+void ClientWindow::FinishReading() {
+  reader_.reset();
+  const std::vector<std::wstring> selected = SelectedFileNames();
+  const std::wstring focused = FocusedFileName();
+  messages_.SortByDate();
+  ListView_SetItemCountEx(list_, static_cast<int>(messages_.size()), LVSICF_NOSCROLL);
+  if (!selected.empty() || !focused.empty()) SelectFiles(selected, focused);
+  InvalidateRect(list_, nullptr, FALSE);
+  const MailFolder* folder = CurrentFolder();
+  // Someone spoke in the status bar meanwhile (a plug-in, the start-up): leave it to them.
+  if (folder != nullptr && progressShown_) {
+    SetStatus(FromAnsi(folder->id) + L": " + Grouped(messages_.size()) + L" 通");
   }
 }
 
-void ClientWindow::ShowPreview() {
-  const int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
-  const MailFolder* folder = CurrentFolder();
-  if (row < 0 || folder == nullptr) {
-    SetWindowTextW(preview_, L"");
-    return;
+// Progress is not news for the transcript: only the status bar shows it.
+void ClientWindow::ShowProgress(const std::wstring& text) {
+  SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  progressShown_ = true;
+}
+
+// F5: the disk as it is now, the folders and the messages shown.
+void ClientWindow::Reread() {
+  Log().Line(L"  the folders and the messages are read again from the disk");
+  store_.Rescan();
+  FillTree();
+}
+
+void ClientWindow::SelectFiles(const std::vector<std::wstring>& fileNames, const std::wstring& focused) {
+  ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  if (fileNames.size() == messages_.size() && !fileNames.empty()) {
+    ListView_SetItemState(list_, -1, LVIS_SELECTED, LVIS_SELECTED);
+  } else {
+    std::unordered_map<std::wstring, int> rows;
+    for (size_t row = 0; row < messages_.size(); ++row) rows.emplace(messages_.at(row).fileName, static_cast<int>(row));
+    for (const std::wstring& name : fileNames) {
+      const auto found = rows.find(name);
+      if (found != rows.end()) ListView_SetItemState(list_, found->second, LVIS_SELECTED, LVIS_SELECTED);
+    }
   }
-  SetWindowTextW(preview_, store_.ReadMessageText(*folder, MessageAtRow(row).fileName).c_str());
+  const int focusedRow = focused.empty() ? -1 : messages_.RowOf(focused);
+  if (focusedRow >= 0) {
+    ListView_SetItemState(list_, focusedRow, LVIS_FOCUSED, LVIS_FOCUSED);
+    ListView_EnsureVisible(list_, focusedRow, FALSE);
+  }
+}
+
+void ClientWindow::SchedulePreview() {
+  if (previewPending_) return;
+  previewPending_ = PostMessageW(main_, kPreviewMessage, 0, 0) != 0;
+}
+
+// The focused message when it is selected, else the first selected one.
+void ClientWindow::ShowPreview() {
+  const MailFolder* folder = CurrentFolder();
+  const int focused = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
+  int row = focused >= 0 && ListView_GetItemState(list_, focused, LVIS_SELECTED) != 0
+                ? focused
+                : ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+  if (row >= static_cast<int>(messages_.size())) row = -1;
+  const std::wstring file = row >= 0 && folder != nullptr ? MessageAtRow(row).fileName : std::wstring();
+  if (file == previewFile_) return;
+  previewFile_ = file;
+  SetWindowTextW(preview_, file.empty() ? L"" : store_.ReadMessageText(*folder, file).c_str());
+}
+
+LRESULT ClientWindow::OnListNotify(const NMHDR& header) {
+  switch (header.code) {
+    case LVN_GETDISPINFOW: {
+      NMLVDISPINFOW& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));
+      const size_t row = static_cast<size_t>(info.item.iItem);
+      if ((info.item.mask & LVIF_TEXT) != 0 && row < messages_.size() && info.item.cchTextMax > 0) {
+        const MailSummary& message = messages_.at(row);
+        const std::wstring& text = info.item.iSubItem == 0   ? message.subject
+                                   : info.item.iSubItem == 1 ? message.sender
+                                                             : message.date;
+        lstrcpynW(info.item.pszText, text.c_str(), info.item.cchTextMax);
+      }
+      return 0;
+    }
+    case LVN_ITEMCHANGED: {
+      const NMLISTVIEW& change = *reinterpret_cast<const NMLISTVIEW*>(&header);
+      if (((change.uOldState ^ change.uNewState) & (LVIS_SELECTED | LVIS_FOCUSED)) != 0) SchedulePreview();
+      return 0;
+    }
+    case LVN_ODSTATECHANGED:  // a range of rows changed selection at once (Shift+click, Shift+End)
+      SchedulePreview();
+      return 0;
+    case LVN_ODFINDITEMW:  // no type-ahead: a digit typed is a plug-in's key, not a search
+      return -1;
+    case LVN_KEYDOWN: {
+      // Wine's list tells nothing of a range that Shift with a key selects in an owner-data list:
+      // the preview looks again once the key has been handled.
+      SchedulePreview();
+      const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(&header)->wVKey;
+      const bool ctrlAlone = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
+      if (key == 'A' && ctrlAlone) {
+        ListView_SetItemState(list_, -1, LVIS_SELECTED, LVIS_SELECTED);
+      } else {
+        OnFolderKey(key);
+      }
+      return 0;
+    }
+    case NM_DBLCLK:
+      OnCommand(IDM_OPEN);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// Keys that act on the folder wherever the focus is in tree or list.
+bool ClientWindow::OnFolderKey(WORD key) {
+  const bool alone = GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
+  if (key != VK_F5 || !alone) return false;
+  Reread();
+  return true;
 }
 
 LRESULT ClientWindow::OnNotify(const NMHDR& header) {
-  if (header.hwndFrom == list_ && header.code == LVN_GETDISPINFOW) {
-    NMLVDISPINFOW& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));
-    const size_t index = static_cast<size_t>(info.item.lParam);
-    if ((info.item.mask & LVIF_TEXT) != 0 && index < messages_.size()) {
-      const MailSummary& message = messages_[index];
-      const std::wstring& text = info.item.iSubItem == 0   ? message.subject
-                                 : info.item.iSubItem == 1 ? message.sender
-                                                           : message.date;
-      lstrcpynW(info.item.pszText, text.c_str(), info.item.cchTextMax);
-    }
-    return 0;
-  }
-  if (header.hwndFrom == list_ && header.code == LVN_ITEMCHANGED) {
-    const NMLISTVIEW& change = *reinterpret_cast<const NMLISTVIEW*>(&header);
-    if (((change.uOldState ^ change.uNewState) & LVIS_SELECTED) != 0) ShowPreview();
-    return 0;
-  }
-  if (header.hwndFrom == list_ && header.code == NM_DBLCLK) {
-    OnCommand(IDM_OPEN);
-    return 0;
+  if (header.hwndFrom == list_) return OnListNotify(header);
+  if (header.hwndFrom == tree_ && header.code == TVN_KEYDOWN) {
+    // The tree takes a key it does not use for a search by name: F5 is not one to search for.
+    return OnFolderKey(reinterpret_cast<const NMTVKEYDOWN*>(&header)->wVKey) ? 1 : 0;
   }
   if (header.hwndFrom == tree_ && header.code == TVN_SELCHANGEDW && !fillingTree_) {
     const NMTREEVIEWW& change = *reinterpret_cast<const NMTREEVIEWW*>(&header);
@@ -521,21 +646,34 @@ std::string ClientWindow::CurrentMailboxId() const {
   return folder != nullptr ? folder->mailboxId : std::string();
 }
 
-const MailSummary& ClientWindow::MessageAtRow(int row) const {
-  LVITEMW item = {};
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  ListView_GetItem(list_, &item);
-  return messages_[static_cast<size_t>(item.lParam)];
+const MailSummary& ClientWindow::MessageAtRow(int row) const { return messages_.at(static_cast<size_t>(row)); }
+
+std::vector<int> ClientWindow::SelectedRows() const {
+  std::vector<int> rows;
+  const int count = static_cast<int>(messages_.size());
+  for (int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED); row >= 0 && row < count;
+       row = ListView_GetNextItem(list_, row, LVNI_SELECTED)) {
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 std::vector<std::wstring> ClientWindow::SelectedFileNames() const {
   std::vector<std::wstring> names;
-  for (int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED); row >= 0;
-       row = ListView_GetNextItem(list_, row, LVNI_SELECTED)) {
-    names.push_back(MessageAtRow(row).fileName);
-  }
+  for (int row : SelectedRows()) names.push_back(MessageAtRow(row).fileName);
   return names;
+}
+
+std::wstring ClientWindow::FocusedFileName() const {
+  const int row = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
+  return row >= 0 && row < static_cast<int>(messages_.size()) ? MessageAtRow(row).fileName : std::wstring();
+}
+
+std::wstring ClientWindow::PreviewText() const {
+  const int length = GetWindowTextLengthW(preview_);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(preview_, &text[0], length + 1)));
+  return text;
 }
 
 int ClientWindow::MoveSelectedMessages(const std::string& folderId) {
@@ -569,34 +707,84 @@ void ClientWindow::DeleteSelectedToTrash() {
 
 void ClientWindow::MoveSelectedTo(const MailFolder& target) {
   const MailFolder* source = CurrentFolder();
-  const std::vector<std::wstring> names = SelectedFileNames();
-  if (source == nullptr || names.empty()) {
+  const std::vector<int> rows = SelectedRows();
+  if (source == nullptr || rows.empty()) {
     SetStatus(L"メールが選択されていません");
     return;
   }
   if (source->id == target.id) return;
-  int moved = 0;
-  for (const MoveOutcome& outcome : store_.MoveMessages(*source, names, target)) {
+  std::vector<std::wstring> names;
+  for (int row : rows) names.push_back(MessageAtRow(row).fileName);
+  const std::wstring sourceId = FromAnsi(source->id);
+  const std::wstring targetId = FromAnsi(target.id);
+  const std::vector<MoveOutcome> outcomes = MoveShowingProgress(*source, names, target);
+  std::vector<size_t> movedRows;
+  bool diskChanged = false;
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    const MoveOutcome& outcome = outcomes[i];
     if (outcome.moved) {
-      ++moved;
-      Log().Line(L"  moved " + outcome.fileName + L": " + FromAnsi(source->id) + L" -> " +
-                 FromAnsi(target.id));
+      movedRows.push_back(static_cast<size_t>(rows[i]));
+      Log().Line(L"  moved " + outcome.fileName + L": " + sourceId + L" -> " + targetId);
     } else {
       Log().Line(L"  not moved " + outcome.fileName + L" (error " + std::to_wstring(outcome.error) +
-                 L"): it stays in " + FromAnsi(source->id));
+                 L"): it stays in " + sourceId);
+      diskChanged = diskChanged || outcome.error == ERROR_FILE_NOT_FOUND || outcome.error == ERROR_PATH_NOT_FOUND;
     }
   }
-  const std::wstring targetId = FromAnsi(target.id);  // FillList may not keep `target` alive
-  FillList();
-  std::wstring status = std::to_wstring(moved) + L" 通を " + targetId + L" に移動しました";
-  if (moved < static_cast<int>(names.size())) {
-    status += L" (" + std::to_wstring(names.size() - static_cast<size_t>(moved)) +
-              L" 通は移動できませんでした)";
+  if (diskChanged) {
+    // A message shown here is gone from the disk: the list no longer tells the truth.
+    Log().Line(L"  the folder changed on disk behind the client's back: it is read again");
+    FillList();
+  } else {
+    RemoveMovedRows(rows, movedRows);
+  }
+  std::wstring status = Grouped(movedRows.size()) + L" 通を " + targetId + L" に移動しました";
+  if (movedRows.size() < names.size()) {
+    status += L" (" + Grouped(names.size() - movedRows.size()) + L" 通は移動できませんでした)";
   }
   SetStatus(status);
 }
 
+// In steps, the status bar repainted after each, so that a move of thousands is seen to go on.
+std::vector<MoveOutcome> ClientWindow::MoveShowingProgress(const MailFolder& source,
+                                                           const std::vector<std::wstring>& names,
+                                                           const MailFolder& target) {
+  if (names.size() <= kMoveStep) return store_.MoveMessages(source, names, target);
+  std::vector<MoveOutcome> outcomes;
+  for (size_t start = 0; start < names.size(); start += kMoveStep) {
+    ShowProgress(L"移動中… " + Grouped(start) + L" / " + Grouped(names.size()));
+    UpdateWindow(status_);
+    const size_t end = std::min(names.size(), start + kMoveStep);
+    const std::vector<std::wstring> step(names.begin() + static_cast<std::ptrdiff_t>(start),
+                                         names.begin() + static_cast<std::ptrdiff_t>(end));
+    for (MoveOutcome& outcome : store_.MoveMessages(source, step, target)) outcomes.push_back(std::move(outcome));
+  }
+  return outcomes;
+}
+
+// The moved rows leave, the others stay where they were on the screen. Mail clients go on with
+// the message that followed the selection; after the last row, with the nearest one above it.
+void ClientWindow::RemoveMovedRows(const std::vector<int>& selected, const std::vector<size_t>& moved) {
+  int following = selected.back() + 1;
+  if (following >= static_cast<int>(messages_.size())) {
+    following = selected.back() - 1;
+    while (following >= 0 && std::binary_search(selected.begin(), selected.end(), following)) --following;
+  }
+  if (following >= 0) {
+    following -= static_cast<int>(std::lower_bound(moved.begin(), moved.end(), static_cast<size_t>(following)) -
+                                  moved.begin());
+  }
+  ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  messages_.RemoveRows(moved);
+  ListView_SetItemCountEx(list_, static_cast<int>(messages_.size()), LVSICF_NOSCROLL);
+  InvalidateRect(list_, nullptr, FALSE);
+  if (following < 0) return;
+  ListView_SetItemState(list_, following, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(list_, following, FALSE);
+}
+
 void ClientWindow::SetStatus(const std::wstring& text) {
+  progressShown_ = false;
   SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
   Log().Line(L"  status bar: " + text);
 }
@@ -609,17 +797,11 @@ std::wstring ClientWindow::StatusText() const {
   return text;
 }
 
-int ClientWindow::RowOfMessage(const std::wstring& fileName) const {
-  const std::vector<std::wstring> names = ListedFileNames();
-  for (size_t row = 0; row < names.size(); ++row) {
-    if (names[row] == fileName) return static_cast<int>(row);
-  }
-  return -1;
-}
+int ClientWindow::RowOfMessage(const std::wstring& fileName) const { return messages_.RowOf(fileName); }
 
 std::vector<std::wstring> ClientWindow::ListedFileNames() const {
-  std::vector<std::wstring> names;
-  const int rows = ListView_GetItemCount(list_);
-  for (int row = 0; row < rows; ++row) names.push_back(MessageAtRow(row).fileName);
+  // What the list view shows: as many rows as it counts, each from the model.
+  std::vector<std::wstring> names = messages_.FileNames();
+  names.resize(std::min(names.size(), static_cast<size_t>(ListView_GetItemCount(list_))));
   return names;
 }

@@ -2,11 +2,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "sandbox/FolderReader.h"
 #include "sandbox/Handles.h"
 #include "sandbox/MailStore.h"
+#include "sandbox/MessageList.h"
 #include "sandbox/PluginHost.h"
 
 // The mail client's main window: folder tree on the left, message list and preview pane on the
@@ -40,6 +43,12 @@ class ClientWindow {
   // What a user sees on the screen: the row showing a message, the tree item of a folder.
   int RowOfMessage(const std::wstring& fileName) const;
   std::vector<std::wstring> ListedFileNames() const;
+  std::vector<std::wstring> SelectedFileNames() const;
+  // The message with the focus rectangle; empty when none.
+  std::wstring FocusedFileName() const;
+  std::wstring PreviewText() const;
+  // While the folder shown is being read; a script waits for the end before its next step.
+  bool IsReading() const { return reader_ != nullptr; }
   HTREEITEM TreeItemOf(const std::string& folderId) const;
 
   // The message loop hands every message here before dispatching it: key presses in the list
@@ -55,7 +64,14 @@ class ClientWindow {
   void FillTree();
   void ShowFolder(const std::string& folderId);
   void FillList();
+  void OnRowsRead();
+  void FinishReading();
+  void ShowProgress(const std::wstring& text);
+  void Reread();
+  void SchedulePreview();
   void ShowPreview();
+  LRESULT OnListNotify(const NMHDR& header);
+  bool OnFolderKey(WORD key);
   LRESULT OnNotify(const NMHDR& header);
   void OnContextMenu(HWND control, POINT at);
   void OnCommand(int id);
@@ -66,8 +82,12 @@ class ClientWindow {
   void ShowPluginDialog();
   void DeleteSelectedToTrash();
   void MoveSelectedTo(const MailFolder& target);
+  std::vector<MoveOutcome> MoveShowingProgress(const MailFolder& source, const std::vector<std::wstring>& names,
+                                               const MailFolder& target);
+  void RemoveMovedRows(const std::vector<int>& selected, const std::vector<size_t>& moved);
+  void SelectFiles(const std::vector<std::wstring>& fileNames, const std::wstring& focused);
+  std::vector<int> SelectedRows() const;
   const MailSummary& MessageAtRow(int row) const;
-  std::vector<std::wstring> SelectedFileNames() const;
   const MailFolder* CurrentFolder() const;
 
   MailStore& store_;
@@ -79,7 +99,11 @@ class ClientWindow {
   HWND status_ = nullptr;
   UniqueFont font_;
   std::string currentFolderId_;
-  std::vector<MailSummary> messages_;  // of the current folder; list rows point into it
+  MessageList messages_;                 // of the current folder, row by row as the list shows them
+  std::unique_ptr<FolderReader> reader_;  // while the current folder is read
+  bool progressShown_ = false;           // the status bar shows progress, nothing said since
+  bool previewPending_ = false;
+  std::wstring previewFile_;             // the message the preview shows
   std::vector<HTREEITEM> treeItems_;   // parallel to store_.folders()
   bool fillingTree_ = false;
   HWND focusWhenInactive_ = nullptr;

@@ -3,9 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <memory>
 
+#include "sandbox/Handles.h"
 #include "sandbox/MailMessage.h"
+#include "sandbox/MessageList.h"
 #include "sandbox/TextCodec.h"
 
 namespace {
@@ -61,22 +62,43 @@ bool EndsWithEml(const std::wstring& name) {
   return tail == L".eml";
 }
 
-std::string ReadFileBytes(const std::wstring& path) {
-  std::unique_ptr<void, decltype(&CloseHandle)> file(
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
-      &CloseHandle);
-  if (file.get() == INVALID_HANDLE_VALUE) {
-    file.release();
-    return std::string();
-  }
+UniqueFile OpenForReading(const std::wstring& path) {
+  return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+// The file's first bytes, at most `limit`; `cut` says whether more followed.
+std::string ReadFileStart(const UniqueFile& file, size_t limit, bool* cut) {
   std::string bytes;
   char buffer[4096];
   DWORD read = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
+  while (bytes.size() < limit && ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
     bytes.append(buffer, read);
+  }
+  *cut = bytes.size() > limit || (bytes.size() == limit && ReadFile(file.get(), buffer, 1, &read, nullptr) && read > 0);
+  if (bytes.size() > limit) bytes.resize(limit);
+  return bytes;
+}
+
+bool EndsHeader(const std::string& bytes, size_t from) {
+  const size_t start = from >= 3 ? from - 3 : 0;
+  return bytes.find("\n\n", start) != std::string::npos || bytes.find("\n\r\n", start) != std::string::npos;
+}
+
+// The header up to its blank line, read in small pieces so that a big body is never touched.
+std::string ReadHeaderBytes(const UniqueFile& file) {
+  std::string bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (bytes.size() < kHeaderBytes && ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    const size_t before = bytes.size();
+    bytes.append(buffer, read);
+    if (EndsHeader(bytes, before)) break;
   }
   return bytes;
 }
+
+std::wstring KilobytesText(size_t bytes) { return std::to_wstring(bytes / 1024) + L" KB"; }
 
 }  // namespace
 
@@ -148,25 +170,41 @@ bool MailStore::ExistsOnDisk(const MailFolder& folder) const {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool ReadMessageSummary(const std::wstring& directory, const std::wstring& fileName, MailSummary* summary) {
+  const UniqueFile file = OpenForReading(directory + L"\\" + fileName);
+  if (!file) return false;
+  const MessageHeaders headers = ParseHeaders(ReadHeaderBytes(file), nullptr);
+  *summary = MailSummary{fileName, L"", L"", L"", kUndated};
+  if (const std::string* subject = headers.Find("Subject")) summary->subject = DecodeHeaderValue(*subject);
+  if (const std::string* from = headers.Find("From")) {
+    summary->sender = SenderDisplayName(DecodeHeaderValue(*from));
+  }
+  if (const std::string* date = headers.Find("Date")) {
+    summary->date = FormatMailDate(*date);
+    summary->sortKey = MailDateSortKey(*date);
+  }
+  return true;
+}
+
 std::vector<MailSummary> MailStore::ReadMessages(const MailFolder& folder) const {
   std::vector<MailSummary> messages;
   for (const std::wstring& name : MessageFileNames(folder.directory)) {
-    const MessageHeaders headers = ParseHeaders(ReadFileBytes(folder.directory + L"\\" + name), nullptr);
-    MailSummary summary{name, L"", L"", L""};
-    if (const std::string* subject = headers.Find("Subject")) summary.subject = DecodeHeaderValue(*subject);
-    if (const std::string* from = headers.Find("From")) {
-      summary.sender = SenderDisplayName(DecodeHeaderValue(*from));
-    }
-    if (const std::string* date = headers.Find("Date")) summary.date = FormatMailDate(*date);
-    messages.push_back(summary);
+    MailSummary summary;
+    if (ReadMessageSummary(folder.directory, name, &summary)) messages.push_back(summary);
   }
   return messages;
 }
 
 std::wstring MailStore::ReadMessageText(const MailFolder& folder, const std::wstring& fileName) const {
+  const UniqueFile file = OpenForReading(folder.directory + L"\\" + fileName);
+  if (!file) return std::wstring();
+  bool cut = false;
   std::string body;
-  const MessageHeaders headers = ParseHeaders(ReadFileBytes(folder.directory + L"\\" + fileName), &body);
+  const MessageHeaders headers = ParseHeaders(ReadFileStart(file, kPreviewBytes, &cut), &body);
   std::wstring text;
+  if (cut) {
+    text += L"(大きなメールのため、最初の " + KilobytesText(kPreviewBytes) + L" だけを表示しています)\r\n\r\n";
+  }
   for (const char* name : {"From", "To", "Subject", "Date"}) {
     if (const std::string* value = headers.Find(name)) {
       text += FromAnsi(name) + L": " + DecodeHeaderValue(*value) + L"\r\n";

@@ -16,6 +16,7 @@ struct MailSummary {
   std::wstring subject;
   std::wstring sender;
   std::wstring date;
+  long long sortKey = 0;  // see MailDateSortKey
 };
 
 struct MailFolder {
@@ -52,7 +53,10 @@ class MailStore {
   // False once the folder's directory has gone from disk, whatever the last scan saw.
   bool ExistsOnDisk(const MailFolder& folder) const;
 
+  // Every message of the folder, by file name, each read from its header alone.
   std::vector<MailSummary> ReadMessages(const MailFolder& folder) const;
+  // The message's text for the preview: its first kPreviewBytes only, with a note saying so,
+  // when the file is bigger.
   std::wstring ReadMessageText(const MailFolder& folder, const std::wstring& fileName) const;
 
   // One rename per message: each one lands whole in `to` or stays whole in `from`. A name that
@@ -74,3 +78,11 @@ bool DeleteDirectoryTree(const std::wstring& directory);
 
 // The .eml files of a directory, by name.
 std::vector<std::wstring> MessageFileNames(const std::wstring& directory);
+
+// What the list shows of one message, read from its header alone: the file is read up to the
+// blank line that ends the header, and never more than kHeaderBytes. False when the file cannot
+// be opened (it has gone, for instance).
+constexpr size_t kHeaderBytes = 64 * 1024;
+bool ReadMessageSummary(const std::wstring& directory, const std::wstring& fileName, MailSummary* summary);
+
+constexpr size_t kPreviewBytes = 128 * 1024;

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "sandbox/ClientWindow.h"
+#include "sandbox/GeneratedMail.h"
 #include "sandbox/Keys.h"
 #include "sandbox/MailStore.h"
 #include "sandbox/ScreenCapture.h"
@@ -162,6 +163,29 @@ StepOutcome DeleteOnDisk(ScriptRunner& runner, const ScriptStep& step) {
   return StepOutcome::kDone;
 }
 
+StepOutcome MakeMessages(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring directory = runner.FolderDirectory(step.words[0]);
+  const int count = static_cast<int>(std::wcstol(step.words[1].c_str(), nullptr, 10));
+  if (count <= 0) runner.Fail(L"make-messages needs a count above 0, not " + step.words[1]);
+  std::wstring problem;
+  if (!WriteGeneratedMessages(directory, count, &problem)) runner.Fail(problem);
+  Log().Line(L"  behind the client's back, " + std::to_wstring(count) + L" messages are written to " + directory);
+  return StepOutcome::kDone;
+}
+
+StepOutcome ScrollList(ScriptRunner& runner, const ScriptStep& step) {
+  runner.RequireNothingOpen(L"scroll the message list");
+  const ClientWindow& client = *ClientWindow::Active();
+  const int row = client.RowOfMessage(step.rest);
+  if (row < 0) runner.Fail(L"the message list shows no " + step.rest);
+  // As the scroll bar would: by whole rows, until the row is the top one or the list's end shows.
+  RECT rect = {};
+  ListView_GetItemRect(client.list(), 0, &rect, LVIR_BOUNDS);
+  ListView_Scroll(client.list(), 0, (row - ListView_GetTopIndex(client.list())) * (rect.bottom - rect.top));
+  Log().Line(L"  the list is scrolled: its top row is " + std::to_wstring(ListView_GetTopIndex(client.list())));
+  return StepOutcome::kDone;
+}
+
 StepOutcome SetRegistry(ScriptRunner& runner, const ScriptStep& step) {
   const std::wstring& name = step.words[0];
   const std::wstring text = TextAfterFirstWord(step);
@@ -191,6 +215,8 @@ constexpr Verb kActions[] = {
     {{L"wait", 1, nullptr}, Wait},
     {{L"capture", 1, nullptr}, Capture},
     {{L"delete-on-disk", 1, nullptr}, DeleteOnDisk},
+    {{L"make-messages", 2, nullptr}, MakeMessages},
+    {{L"scroll-list", 1, nullptr}, ScrollList},
     {{L"set-registry", 1, nullptr}, SetRegistry},
     {{L"echo", 0, nullptr}, Echo},
 };

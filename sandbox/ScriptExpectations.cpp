@@ -145,6 +145,65 @@ StepOutcome ExpectMenuNext(ScriptRunner& runner, const ScriptStep& step) {
   runner.Fail(L"no item follows \"" + step.words[0] + L"\"");
 }
 
+StepOutcome ExpectFileCount(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring directory = runner.FolderDirectory(step.words[0]);
+  if (GetFileAttributesW(directory.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    runner.Fail(L"the folder " + step.words[0] + L" is not on the disk");
+  }
+  const std::wstring count = std::to_wstring(MessageFileNames(directory).size());
+  if (count != step.words[1]) runner.Fail(L"on disk, " + step.words[0] + L" holds " + count + L" messages");
+  Log().Line(L"  ok: on disk, " + step.words[0] + L" holds " + count + L" messages");
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectListCount(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring count = std::to_wstring(ListView_GetItemCount(ClientWindow::Active()->list()));
+  if (count != step.rest) runner.Fail(L"the message list shows " + count + L" rows");
+  Log().Line(L"  ok: the message list shows " + count + L" rows");
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectSelected(ScriptRunner& runner, const ScriptStep& step) {
+  const std::vector<std::wstring> selected = ClientWindow::Active()->SelectedFileNames();
+  if (selected != step.words) runner.Fail(L"selected in the message list: " + Joined(selected));
+  Log().Line(L"  ok: selected in the message list: " + Joined(selected));
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectSelectedCount(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring count = std::to_wstring(ClientWindow::Active()->SelectedFileNames().size());
+  if (count != step.rest) runner.Fail(count + L" messages are selected");
+  Log().Line(L"  ok: " + count + L" messages are selected");
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectFocused(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring focused = ClientWindow::Active()->FocusedFileName();
+  if (focused != step.rest) runner.Fail(L"the focused message is " + (focused.empty() ? L"(none)" : focused));
+  Log().Line(L"  ok: the focused message is " + focused);
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectTop(ScriptRunner& runner, const ScriptStep& step) {
+  const ClientWindow& client = *ClientWindow::Active();
+  const int top = ListView_GetTopIndex(client.list());
+  const std::vector<std::wstring> listed = client.ListedFileNames();
+  const std::wstring shown =
+      top >= 0 && top < static_cast<int>(listed.size()) ? listed[static_cast<size_t>(top)] : L"(none)";
+  if (shown != step.rest) runner.Fail(L"the message list's top row shows " + shown);
+  Log().Line(L"  ok: the message list's top row shows " + shown);
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectPreview(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring preview = ClientWindow::Active()->PreviewText();
+  if (preview.find(step.rest) == std::wstring::npos) {
+    runner.Fail(L"the preview shows \"" + Escaped(preview.substr(0, 200)) + L"\"");
+  }
+  Log().Line(L"  ok: the preview shows \"" + step.rest + L"\"");
+  return StepOutcome::kDone;
+}
+
 // Name, the fewest words it takes, a check of its words before the run (or null), its handler.
 constexpr Verb kExpectations[] = {
     {{L"expect-msgbox", 1, nullptr}, ExpectMessageBox},
@@ -158,6 +217,13 @@ constexpr Verb kExpectations[] = {
     {{L"expect-status", 1, nullptr}, ExpectStatus},
     {{L"expect-dialog-text", 1, nullptr}, ExpectDialogText},
     {{L"expect-menu-next", 2, nullptr}, ExpectMenuNext},
+    {{L"expect-file-count", 2, nullptr}, ExpectFileCount},
+    {{L"expect-list-count", 1, nullptr}, ExpectListCount},
+    {{L"expect-selected", 0, nullptr}, ExpectSelected},
+    {{L"expect-selected-count", 1, nullptr}, ExpectSelectedCount},
+    {{L"expect-focused", 1, nullptr}, ExpectFocused},
+    {{L"expect-top", 1, nullptr}, ExpectTop},
+    {{L"expect-preview", 1, nullptr}, ExpectPreview},
 };
 
 }  // namespace

@@ -92,8 +92,15 @@ void ScriptRunner::Tick() {
   busy_ = false;
 }
 
+std::wstring ScriptRunner::FolderDirectory(const std::wstring& folderId) const {
+  const bool mailbox = !folderId.empty() && folderId.back() == L'\\';
+  return storeRoot_ + L"\\" + (mailbox ? folderId.substr(0, folderId.size() - 1) : folderId);
+}
+
 bool ScriptRunner::Ready() {
   if (startsSeen_ < startsAwaited_ || ClientWindow::Active() == nullptr) return false;
+  // A folder still being read would make the next step's outcome depend on the machine's speed.
+  if (ClientWindow::Active()->IsReading()) return false;
   if (DialogAboutToShowOrGo()) return false;
   if (waiting_) {
     if (GetTickCount() - waitStart_ < waitLength_) return false;

@@ -34,6 +34,8 @@ class ScriptRunner {
   void RequireNothingOpen(const wchar_t* action);
   Mouse& mouse() { return mouse_; }
   const std::wstring& storeRoot() const { return storeRoot_; }
+  // The directory of a folder as a script names it ("太郎\受信箱", "太郎\").
+  std::wstring FolderDirectory(const std::wstring& folderId) const;
   // The client goes on handling its messages meanwhile.
   void WaitFor(DWORD milliseconds);
   // Clicks the close button; the runner goes on once the client has started again.

@@ -39,11 +39,19 @@ bool WriteSettingsValue(const std::wstring& name, const std::wstring& value) {
   return written;
 }
 
+// A generated folder of thousands is told by its count; a line per message would drown the rest.
+constexpr size_t kMessagesReportedOneByOne = 100;
+
 void LogStoreState(const std::wstring& storeRoot, const std::wstring& title) {
   Log().Line(L"");
   Log().Line(L"---- " + title + L" ----");
   const MailStore store(storeRoot);  // a fresh look at the disk, not the client's
   for (const MailFolder& folder : store.folders()) {
+    const size_t count = MessageFileNames(folder.directory).size();
+    if (count > kMessagesReportedOneByOne) {
+      Log().Line(FromAnsi(folder.id) + L"  (" + std::to_wstring(count) + L" messages)");
+      continue;
+    }
     const std::vector<MailSummary> messages = store.ReadMessages(folder);
     Log().Line(FromAnsi(folder.id) + (messages.empty() ? L"  (empty)" : L""));
     for (const MailSummary& message : messages) {

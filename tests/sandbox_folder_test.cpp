@@ -1,0 +1,185 @@
+// The sandbox client's big folders: the list's order by date, rows leaving after a move, headers
+// read without the body, a huge message cut for the preview, and the reader thread handing over
+// every row of a folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sandbox/FolderReader.h"
+#include "sandbox/GeneratedMail.h"
+#include "sandbox/MailStore.h"
+#include "sandbox/MessageList.h"
+
+namespace {
+
+TEST(MailDates, SortKeysAreSecondsSince1970InUtc) {
+  const struct {
+    const char* date;
+    long long key;
+  } cases[] = {
+      {"Mon, 02 Nov 2026 09:15:00 +0900", 1793578500},
+      {"2 Nov 2026 09:15 +0900", 1793578500},  // no weekday, no seconds
+      {"Wed, 11 Nov 2026 02:30:00 GMT", 1794364200},
+      {"Tue, 1 Jul 2003 10:52:37 +0200", 1057049557},
+      {"31 Dec 99 23:59:59 EST", 946702799},  // a two-digit year and an old zone name
+      {"1 jan 1970 00:00 +0000", 0},
+      {"yesterday", kUndated},
+      {"", kUndated},
+      {"02 Foo 2026 09:15:00 +0900", kUndated},
+      {"32 Nov 2026 09:15 +0900", kUndated},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MailDateSortKey(c.date), c.key) << c.date;
+}
+
+MailSummary Row(const wchar_t* fileName, const char* date) {
+  MailSummary row;
+  row.fileName = fileName;
+  row.sortKey = MailDateSortKey(date);
+  return row;
+}
+
+TEST(MessageLists, OldestFirstUndatedBeforeAllAndEqualDatesByName) {
+  MessageList list;
+  list.Append({Row(L"c.eml", "Wed, 11 Nov 2026 02:30:00 +0000"), Row(L"b.eml", "no date"),
+               Row(L"a.eml", "Wed, 11 Nov 2026 10:00:00 +0900"),  // an hour before c.eml
+               Row(L"e.eml", "Mon, 02 Nov 2026 09:15:00 +0900"), Row(L"d.eml", "Mon, 02 Nov 2026 09:15:00 +0900"),
+               Row(L"a0.eml", "")});
+  list.SortByDate();
+  EXPECT_EQ(list.FileNames(),
+            (std::vector<std::wstring>{L"a0.eml", L"b.eml", L"d.eml", L"e.eml", L"a.eml", L"c.eml"}));
+}
+
+TEST(MessageLists, MovedRowsLeaveAndTheOthersKeepTheirOrder) {
+  const std::vector<MailSummary> rows = {Row(L"1.eml", ""), Row(L"2.eml", ""), Row(L"3.eml", ""),
+                                         Row(L"4.eml", ""), Row(L"5.eml", ""), Row(L"6.eml", "")};
+  const struct {
+    std::vector<size_t> leaving;
+    std::vector<std::wstring> left;
+  } cases[] = {
+      {{1, 3}, {L"1.eml", L"3.eml", L"5.eml", L"6.eml"}},
+      {{0}, {L"2.eml", L"3.eml", L"4.eml", L"5.eml", L"6.eml"}},
+      {{4, 5}, {L"1.eml", L"2.eml", L"3.eml", L"4.eml"}},
+      {{0, 1, 2, 3, 4, 5}, {}},
+      {{}, {L"1.eml", L"2.eml", L"3.eml", L"4.eml", L"5.eml", L"6.eml"}},
+  };
+  for (const auto& c : cases) {
+    MessageList list;
+    list.Append(rows);
+    list.RemoveRows(c.leaving);
+    EXPECT_EQ(list.FileNames(), c.left) << c.leaving.size() << " leaving";
+  }
+  MessageList list;
+  list.Append(rows);
+  list.RemoveRows({1});
+  EXPECT_EQ(list.RowOf(L"5.eml"), 3);
+  EXPECT_EQ(list.RowOf(L"2.eml"), -1);
+}
+
+// A folder made on disk for one test and removed after it.
+class ScratchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    directory_ = std::wstring(temp) + L"sandbox-folder-" + std::to_wstring(GetCurrentProcessId());
+    DeleteDirectoryTree(directory_);
+    CreateDirectoryW(directory_.c_str(), nullptr);
+  }
+  void TearDown() override { DeleteDirectoryTree(directory_); }
+
+  void Write(const std::wstring& name, const std::string& bytes) {
+    HANDLE file = CreateFileW((directory_ + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  MailFolder Folder() const { return MailFolder{"Box", "Box\\", L"Box", directory_, 0}; }
+
+  std::wstring directory_;
+};
+
+TEST_F(ScratchFolder, AHeaderIsReadUpToItsCapAndNoFurther) {
+  const std::string filler = "X-Filler: " + std::string(998, 'x') + "\r\n";  // 1,010 bytes a line
+  std::string early, late;
+  for (int i = 0; i < 10; ++i) early += filler;
+  for (int i = 0; i < 70; ++i) late += filler;  // 70,700 bytes: past the cap
+  Write(L"early.eml", early + "Subject: seen\r\n\r\nbody\r\n");
+  Write(L"late.eml", late + "Subject: never read\r\n\r\nbody\r\n");
+  MailSummary summary;
+  ASSERT_TRUE(ReadMessageSummary(directory_, L"early.eml", &summary));
+  EXPECT_EQ(summary.subject, L"seen");
+  ASSERT_TRUE(ReadMessageSummary(directory_, L"late.eml", &summary));
+  EXPECT_EQ(summary.subject, L"");
+  EXPECT_FALSE(ReadMessageSummary(directory_, L"gone.eml", &summary));
+}
+
+TEST_F(ScratchFolder, AHugeMessageShowsItsFirstPartWithANote) {
+  const std::string line = std::string(78, 'a') + "\r\n";
+  std::string body;
+  while (body.size() < 3 * 1024 * 1024) body += line;
+  Write(L"huge.eml", "Subject: huge\r\n\r\n" + body);
+  Write(L"small.eml", "Subject: small\r\n\r\nhello\r\n");
+  const MailStore store(directory_);
+  const std::wstring huge = store.ReadMessageText(Folder(), L"huge.eml");
+  EXPECT_EQ(huge.find(L"(大きなメールのため、最初の 128 KB だけを表示しています)\r\n\r\nSubject: huge\r\n"), 0u);
+  EXPECT_LT(huge.size(), 140u * 1024);
+  EXPECT_EQ(store.ReadMessageText(Folder(), L"small.eml"), L"Subject: small\r\n\r\nhello\r\n");
+}
+
+// Pumps this thread's messages until the reader is done, as the window does.
+std::vector<MailSummary> ReadAll(FolderReader& reader, HWND window, int* nudges) {
+  std::vector<MailSummary> rows;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
+    MSG message;
+    if (!GetMessageW(&message, window, 0, 0)) break;
+    ++*nudges;
+    const bool finished = reader.finished();
+    for (MailSummary& row : reader.TakeRead()) rows.push_back(std::move(row));
+    if (finished) break;
+  }
+  return rows;
+}
+
+struct MessageWindow {
+  MessageWindow() : handle(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
+  ~MessageWindow() { DestroyWindow(handle); }
+  HWND handle;
+};
+
+TEST_F(ScratchFolder, TheReaderHandsOverEveryRowOnceAndKnowsTheTotal) {
+  std::wstring problem;
+  ASSERT_TRUE(WriteGeneratedMessages(directory_, 1500, &problem)) << problem;
+  Write(L"notes.txt", "not a message");
+  const MessageWindow window;
+  FolderReader reader(directory_, window.handle, WM_APP);
+  int nudges = 0;
+  const std::vector<MailSummary> rows = ReadAll(reader, window.handle, &nudges);
+  EXPECT_TRUE(reader.finished());
+  EXPECT_EQ(reader.total(), 1500u);
+  ASSERT_EQ(rows.size(), 1500u);
+  EXPECT_GE(nudges, 1);
+  EXPECT_EQ(rows.front().fileName, L"g000001.eml");
+  EXPECT_EQ(rows.front().subject, L"Generated message 000001");
+  EXPECT_EQ(rows.front().date, L"2026/10/01 00:00");
+  EXPECT_EQ(rows.back().fileName, L"g001500.eml");
+  EXPECT_EQ(rows.back().date, L"2026/10/01 04:09");  // 14,990 seconds later
+  for (size_t i = 1; i < rows.size(); ++i) ASSERT_LT(rows[i - 1].sortKey, rows[i].sortKey) << i;
+}
+
+TEST_F(ScratchFolder, AReaderStoppedMidwayEndsWithoutHandingOverMore) {
+  std::wstring problem;
+  ASSERT_TRUE(WriteGeneratedMessages(directory_, 3000, &problem)) << problem;
+  const MessageWindow window;
+  auto reader = std::make_unique<FolderReader>(directory_, window.handle, WM_APP);
+  reader.reset();  // as when the user picks another folder at once: it must return, not hang
+  MSG message;
+  while (PeekMessageW(&message, window.handle, 0, 0, PM_REMOVE)) {
+  }
+  EXPECT_FALSE(PeekMessageW(&message, window.handle, 0, 0, PM_REMOVE));
+}
+
+}  // namespace
