@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "sandbox/Boundary.h"
 #include "sandbox/Handles.h"
 #include "sandbox/Keys.h"
+#include "sandbox/PaneFocus.h"
+#include "sandbox/PaneLayout.h"
+#include "sandbox/PluginDialog.h"
 #include "sandbox/TextCodec.h"
 #include "sandbox/Transcript.h"
 #include "sandbox/resource.h"
@@ -15,7 +19,6 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"SandboxMailClient";
 constexpr wchar_t kTrashFolder[] = L"ごみ箱";
-constexpr int kTreeWidth = 210;
 // Posted by the folder reader when rows wait; posted to itself to show the preview once for a
 // burst of selection changes (Ctrl+A on a big folder changes every row).
 constexpr UINT kRowsReadMessage = WM_APP + 1;
@@ -59,14 +62,16 @@ void AppendEntries(HMENU menu, const MenuEntry (&entries)[count]) {
   }
 }
 
-const wchar_t* OwnLabel(int id) {
+// Empty for an id that is none of the menus' items; a separator's id, 0, is no item.
+std::wstring OwnLabel(int id) {
+  if (id == 0) return std::wstring();
   for (const MenuEntry& entry : kListMenu) {
     if (entry.id == id) return entry.label;
   }
   for (const MenuEntry& entry : kTreeMenu) {
     if (entry.id == id) return entry.label;
   }
-  return L"";
+  return std::wstring();
 }
 
 std::wstring MenuItemText(HMENU menu, int position) {
@@ -109,6 +114,8 @@ bool IsMouseButtonDown(UINT message) {
          message == WM_NCLBUTTONDOWN || message == WM_NCRBUTTONDOWN;
 }
 
+HMENU ChildId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+
 HFONT CreateMessageFont() {
   NONCLIENTMETRICSW metrics = {};
   metrics.cbSize = sizeof metrics;
@@ -124,47 +131,8 @@ void AddColumn(HWND list, int index, const wchar_t* title, int width) {
   ListView_InsertColumn(list, index, &column);
 }
 
-INT_PTR CALLBACK PluginDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      PluginHost& plugins = *reinterpret_cast<PluginHost*>(lParam);
-      HWND list = GetDlgItem(dialog, IDC_PLUGIN_LIST);
-      ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
-      const wchar_t* const titles[] = {L"ファイル", L"名前", L"作者", L"バージョン", L"説明"};
-      const int widths[] = {90, 150, 70, 60, 420};
-      for (int i = 0; i < 5; ++i) AddColumn(list, i, titles[i], widths[i]);
-      int row = 0;
-      for (const LoadedPlugin& plugin : plugins.plugins()) {
-        const PluginInfo info = plugins.InfoOf(plugin);
-        const std::wstring texts[] = {plugin.fileName, FromAnsi(info.name), FromAnsi(info.vendor),
-                                      FromAnsi(info.version), FromAnsi(info.description)};
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT;
-        item.iItem = row;
-        item.pszText = const_cast<wchar_t*>(texts[0].c_str());
-        ListView_InsertItem(list, &item);
-        for (int column = 1; column < 5; ++column) {
-          ListView_SetItemText(list, row, column, const_cast<wchar_t*>(texts[column].c_str()));
-        }
-        Log().Line(L"    " + texts[0] + L": \"" + texts[1] + L"\", \"" + texts[2] + L"\", \"" +
-                   texts[3] + L"\", \"" + texts[4] + L"\"");
-        ++row;
-      }
-      // Wide enough for what the plug-ins say about themselves, however long.
-      for (int column = 0; column < 5; ++column) {
-        ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE_USEHEADER);
-      }
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, LOWORD(wParam));
-        return TRUE;
-      }
-      return FALSE;
-    default:
-      return FALSE;
-  }
+void ShowInStatusBar(const std::wstring& text) {
+  if (ClientWindow* client = ClientWindow::Active()) client->SetStatus(text);
 }
 
 }  // namespace
@@ -184,6 +152,7 @@ ClientWindow::ClientWindow(MailStore& store, PluginHost& plugins)
   RegisterClassExW(&windowClass);  // fails harmlessly on a restart: the class is there
   font_.reset(CreateMessageFont());
   activeClient = this;
+  SetCaughtNotice(ShowInStatusBar);
   CreateWindowExW(0, kWindowClass, L"Zarvik サンドボックス", WS_OVERLAPPEDWINDOW, 20, 20, 900, 600,
                   nullptr, LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAIN_MENU)), instance, this);
   ShowWindow(main_, SW_SHOW);
@@ -206,7 +175,8 @@ LRESULT CALLBACK ClientWindow::WindowProc(HWND window, UINT message, WPARAM wPar
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(client));
   }
   if (client == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  return client->Handle(message, wParam, lParam);
+  return Guarded(L"the main window", LRESULT{0},
+                 [&] { return client->Handle(message, wParam, lParam); });
 }
 
 LRESULT ClientWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -217,6 +187,21 @@ LRESULT ClientWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       Layout();
       return 0;
+    case WM_GETMINMAXINFO:
+      KeepMinimumSize(*reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (splitterDrag_.OnMouse(main_, message, lParam)) Layout();
+      return 0;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) == main_ && LOWORD(lParam) == HTCLIENT &&
+          splitterDrag_.OnSetCursor(main_)) {
+        return TRUE;
+      }
+      break;
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case kRowsReadMessage:
@@ -230,7 +215,8 @@ LRESULT ClientWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       OnContextMenu(reinterpret_cast<HWND>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_COMMAND:
-      OnCommand(LOWORD(wParam));
+      // A pane's notification (lParam is its window) is no command: none of them is ours.
+      if (lParam == 0) OnCommand(LOWORD(wParam));
       return 0;
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
@@ -252,10 +238,12 @@ LRESULT ClientWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
-    case WM_NCDESTROY:
+    case WM_NCDESTROY: {
+      HWND window = main_;
       main_ = nullptr;
       if (activeClient == this) activeClient = nullptr;
-      break;
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
   }
   return DefWindowProcW(main_, message, wParam, lParam);
 }
@@ -265,16 +253,16 @@ void ClientWindow::CreateChildren() {
   tree_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS |
                               TVS_LINESATROOT | TVS_SHOWSELALWAYS,
-                          0, 0, 0, 0, main_, nullptr, instance, nullptr);
+                          0, 0, 0, 0, main_, ChildId(IDC_FOLDER_TREE), instance, nullptr);
   list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
-                          0, 0, 0, 0, main_, nullptr, instance, nullptr);
+                          0, 0, 0, 0, main_, ChildId(IDC_MESSAGE_LIST), instance, nullptr);
   preview_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
                                  ES_AUTOVSCROLL,
-                             0, 0, 0, 0, main_, nullptr, instance, nullptr);
+                             0, 0, 0, 0, main_, ChildId(IDC_PREVIEW), instance, nullptr);
   status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0,
-                            0, 0, main_, nullptr, instance, nullptr);
+                            0, 0, main_, ChildId(IDC_STATUS_BAR), instance, nullptr);
   for (HWND child : {tree_, list_, preview_, status_}) {
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   }
@@ -289,14 +277,31 @@ void ClientWindow::Layout() {
   RECT client;
   GetClientRect(main_, &client);
   SendMessageW(status_, WM_SIZE, 0, 0);
-  RECT statusRect;
+  layout_.Resize(client.right, client.bottom - StatusBarHeight());
+  const struct {
+    HWND pane;
+    PaneBox box;
+  } placed[] = {{tree_, layout_.Tree()}, {list_, layout_.List()}, {preview_, layout_.Preview()}};
+  for (const auto& place : placed) {
+    MoveWindow(place.pane, place.box.left, place.box.top, place.box.width, place.box.height, TRUE);
+  }
+  // Wine repaints neither the status bar nor the list's header where a larger window uncovers
+  // them, and the gaps show what the panes left there.
+  RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+int ClientWindow::StatusBarHeight() const {
+  RECT statusRect = {};
   GetWindowRect(status_, &statusRect);
-  const int height = client.bottom - (statusRect.bottom - statusRect.top);
-  const int listHeight = height / 2;
-  const int right = client.right - kTreeWidth;
-  MoveWindow(tree_, 0, 0, kTreeWidth, height, TRUE);
-  MoveWindow(list_, kTreeWidth, 0, right, listHeight, TRUE);
-  MoveWindow(preview_, kTreeWidth, listHeight, right, height - listHeight, TRUE);
+  return statusRect.bottom - statusRect.top;
+}
+
+void ClientWindow::KeepMinimumSize(MINMAXINFO& limits) const {
+  RECT least = {0, 0, PaneLayout::kMinWidth, PaneLayout::kMinHeight + StatusBarHeight()};
+  AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongW(main_, GWL_STYLE)), TRUE,
+                     static_cast<DWORD>(GetWindowLongW(main_, GWL_EXSTYLE)));
+  limits.ptMinTrackSize.x = least.right - least.left;
+  limits.ptMinTrackSize.y = least.bottom - least.top;
 }
 
 void ClientWindow::FillTree() {
@@ -396,7 +401,7 @@ void ClientWindow::FinishReading() {
   const MailFolder* folder = CurrentFolder();
   // Someone spoke in the status bar meanwhile (a plug-in, the start-up): leave it to them.
   if (folder != nullptr && progressShown_) {
-    SetStatus(FromAnsi(folder->id) + L": " + Grouped(messages_.size()) + L" 通");
+    SetStatus(ShownFolderText());
   }
 }
 
@@ -510,6 +515,10 @@ LRESULT ClientWindow::OnNotify(const NMHDR& header) {
     // The tree takes a key it does not use for a search by name: F5 is not one to search for.
     return OnFolderKey(reinterpret_cast<const NMTVKEYDOWN*>(&header)->wVKey) ? 1 : 0;
   }
+  if (header.hwndFrom == tree_ && header.code == NM_CUSTOMDRAW) {
+    NMTVCUSTOMDRAW& draw = *reinterpret_cast<NMTVCUSTOMDRAW*>(const_cast<NMHDR*>(&header));
+    return DrawTreeSelection(draw, GetFocus() == tree_);
+  }
   if (header.hwndFrom == tree_ && header.code == TVN_SELCHANGEDW && !fillingTree_) {
     const NMTREEVIEWW& change = *reinterpret_cast<const NMTREEVIEWW*>(&header);
     const size_t index = static_cast<size_t>(change.itemNew.lParam);
@@ -587,7 +596,7 @@ void ClientWindow::OnCommand(int id) {
       PostMessageW(main_, WM_CLOSE, 0, 0);
       return;
     case IDM_PLUGINS:
-      ShowPluginDialog();
+      ShowPluginDialog(main_, plugins_);
       return;
     case IDM_DELETE_MAIL:
       DeleteSelectedToTrash();
@@ -598,6 +607,7 @@ void ClientWindow::OnCommand(int id) {
       return;
     }
     default: {
+      // The items this sandbox only shows; any other id is not ours and is left alone.
       std::wstring label = OwnLabel(id);
       label = label.substr(0, label.find(L'('));
       if (!label.empty()) SetStatus(L"「" + label + L"」はこのサンドボックスにはありません");
@@ -617,26 +627,31 @@ void ClientWindow::OnActivate(bool active) {
   }
 }
 
-void ClientWindow::ShowPluginDialog() {
-  Log().Line(L"  the plug-in dialog opens:");
-  DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PLUGINS), main_,
-                  PluginDialogProc, reinterpret_cast<LPARAM>(&plugins_));
-}
-
-void ClientWindow::PreTranslate(const MSG& message) {
+bool ClientWindow::PreTranslate(const MSG& message) {
   if (IsMouseButtonDown(message.message) && GetKeyState(VK_MENU) < 0) altUsedWithMouse_ = true;
   const bool keyDown = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
   if (keyDown && message.wParam == VK_MENU && (message.lParam & (1 << 30)) == 0) {
     altUsedWithMouse_ = false;  // a fresh press of Alt
   }
-  if (!keyDown || message.hwnd != list_) return;
+  const Panes panes{tree_, list_, preview_};
+  if (!keyDown || !IsPane(panes, message.hwnd)) return false;
   const int key = static_cast<int>(message.wParam);
-  if (IsModifierKey(key)) return;
+  if (IsModifierKey(key)) return false;
   // Alt+key arrives with the context-code bit set, also as WM_KEYDOWN when Ctrl is held too.
   const bool alt = (message.lParam & (1 << 29)) != 0;
-  const int state = KeyStateFor(alt, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const int state = KeyStateFor(alt, ctrl, shift);
+  // Every pane's keys, as the client the plug-ins are made for hands them over: each plug-in
+  // decides by the focus whether a key is its own.
   plugins_.KeyDispatch(main_, key, state);
-  if (key == VK_DELETE && state == kKeyStateAlone) DeleteSelectedToTrash();
+  if (IsPaneFocusKey(key, alt, ctrl)) {
+    // Taken here, so that no pane sees it: the preview would take a Tab as text.
+    SetFocus(NextPane(panes, message.hwnd, shift));
+    return true;
+  }
+  if (message.hwnd == list_ && key == VK_DELETE && state == kKeyStateAlone) DeleteSelectedToTrash();
+  return false;
 }
 
 const MailFolder* ClientWindow::CurrentFolder() const { return store_.FindFolder(currentFolderId_); }
@@ -781,6 +796,13 @@ void ClientWindow::RemoveMovedRows(const std::vector<int>& selected, const std::
   if (following < 0) return;
   ListView_SetItemState(list_, following, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_EnsureVisible(list_, following, FALSE);
+}
+
+std::wstring ClientWindow::ShownFolderText() const {
+  const MailFolder* folder = CurrentFolder();
+  if (folder == nullptr) return L"フォルダーが表示されていません";
+  const std::wstring name = FromAnsi(folder->id);
+  return reader_ != nullptr ? name : name + L": " + Grouped(messages_.size()) + L" 通";
 }
 
 void ClientWindow::SetStatus(const std::wstring& text) {

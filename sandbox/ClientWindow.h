@@ -10,7 +10,9 @@
 #include "sandbox/Handles.h"
 #include "sandbox/MailStore.h"
 #include "sandbox/MessageList.h"
+#include "sandbox/PaneLayout.h"
 #include "sandbox/PluginHost.h"
+#include "sandbox/SplitterDrag.h"
 
 // The mail client's main window: folder tree on the left, message list and preview pane on the
 // right, status bar below. It shows the store and asks it to change; the plug-ins see it through
@@ -38,6 +40,8 @@ class ClientWindow {
   bool SelectFolder(const std::string& folderId);
   int MoveSelectedMessages(const std::string& folderId);
   void SetStatus(const std::wstring& text);
+  // The shown folder as the status bar names it, with how many messages it holds once they are read.
+  std::wstring ShownFolderText() const;
   std::wstring StatusText() const;
 
   // What a user sees on the screen: the row showing a message, the tree item of a folder.
@@ -51,9 +55,9 @@ class ClientWindow {
   bool IsReading() const { return reader_ != nullptr; }
   HTREEITEM TreeItemOf(const std::string& folderId) const;
 
-  // The message loop hands every message here before dispatching it: key presses in the list
-  // go to the plug-ins, then to the client's own keys.
-  void PreTranslate(const MSG& message);
+  // The message loop hands every message here before dispatching it: key presses in the panes
+  // go to the plug-ins, then to the client's own keys. True when the message is used up.
+  bool PreTranslate(const MSG& message);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -61,6 +65,8 @@ class ClientWindow {
 
   void CreateChildren();
   void Layout();
+  int StatusBarHeight() const;
+  void KeepMinimumSize(MINMAXINFO& limits) const;
   void FillTree();
   void ShowFolder(const std::string& folderId);
   void FillList();
@@ -79,7 +85,6 @@ class ClientWindow {
   void ShowListMenu(POINT at);
   void ShowTreeMenu(POINT at);
   void TrackMenu(HMENU menu, int menuType, POINT at);
-  void ShowPluginDialog();
   void DeleteSelectedToTrash();
   void MoveSelectedTo(const MailFolder& target);
   std::vector<MoveOutcome> MoveShowingProgress(const MailFolder& source, const std::vector<std::wstring>& names,
@@ -110,4 +115,6 @@ class ClientWindow {
   // Alt went down and a mouse button was pressed before it came up: its release must not open
   // the window menu, which would swallow the keys that follow.
   bool altUsedWithMouse_ = false;
+  PaneLayout layout_;
+  SplitterDrag splitterDrag_{layout_};
 };

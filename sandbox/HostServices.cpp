@@ -1,7 +1,10 @@
 // The 58 functions the client exports to its plug-ins, by plain name (see sandbox.def). The
-// eight that plug-ins call here work on the active client window; the others answer 0.
+// eight that plug-ins call here work on the active client window; the others answer 0. No C++
+// exception leaves one: it would have to unwind through the plug-in's frames, which our runtime
+// cannot.
 #include <windows.h>
 
+#include "sandbox/Boundary.h"
 #include "sandbox/ClientWindow.h"
 #include "sandbox/TextCodec.h"
 #include "sandbox/Transcript.h"
@@ -21,7 +24,7 @@ std::wstring Quoted(const char* text) {
 HOST_EXPORT const char* WINAPI ZVA_GetVersion() { return kHostVersion; }
 
 HOST_EXPORT int WINAPI ZVA_GetWindowHandles(HWND* main, HWND* tree, HWND* list, HWND* preview) {
-  ClientWindow* client = ClientWindow::Active();
+  ClientWindow* client = ClientWindow::Active();  // nothing here throws
   HWND windows[4] = {};
   if (client != nullptr) {
     windows[0] = client->main();
@@ -38,45 +41,57 @@ HOST_EXPORT int WINAPI ZVA_GetWindowHandles(HWND* main, HWND* tree, HWND* list, 
 
 HOST_EXPORT int WINAPI ZVA_RegisterCommand(const char* description, int target,
                                            PluginCommand callback) {
-  ClientWindow* client = ClientWindow::Active();
-  if (client == nullptr || callback == nullptr) return 0;
-  return client->plugins().Register(description, target, callback);
+  return Guarded(L"ZVA_RegisterCommand", 0, [&] {
+    ClientWindow* client = ClientWindow::Active();
+    if (client == nullptr || callback == nullptr) return 0;
+    return client->plugins().Register(description, target, callback);
+  });
 }
 
 HOST_EXPORT const char* WINAPI ZVA_GetCurrentMailBox() {
-  ClientWindow* client = ClientWindow::Active();
-  if (client == nullptr) return "";
-  return client->plugins().Hand(client->CurrentMailboxId());
+  return Guarded(L"ZVA_GetCurrentMailBox", "", [] {
+    ClientWindow* client = ClientWindow::Active();
+    if (client == nullptr) return "";
+    return client->plugins().Hand(client->CurrentMailboxId());
+  });
 }
 
 HOST_EXPORT const char* WINAPI ZVA_GetCurrentFolder() {
-  ClientWindow* client = ClientWindow::Active();
-  if (client == nullptr) return "";
-  return client->plugins().Hand(client->CurrentFolderId());
+  return Guarded(L"ZVA_GetCurrentFolder", "", [] {
+    ClientWindow* client = ClientWindow::Active();
+    if (client == nullptr) return "";
+    return client->plugins().Hand(client->CurrentFolderId());
+  });
 }
 
 HOST_EXPORT int WINAPI ZVA_SetCurrentFolder(const char* folder) {
-  ClientWindow* client = ClientWindow::Active();
-  if (client == nullptr || folder == nullptr) return 0;
-  const int result = client->SelectFolder(folder) ? 1 : 0;
-  Log().Line(L"  ZVA_SetCurrentFolder(" + Quoted(folder) + L") = " + std::to_wstring(result));
-  return result;
+  return Guarded(L"ZVA_SetCurrentFolder", 0, [&] {
+    ClientWindow* client = ClientWindow::Active();
+    if (client == nullptr || folder == nullptr) return 0;
+    const int result = client->SelectFolder(folder) ? 1 : 0;
+    Log().Line(L"  ZVA_SetCurrentFolder(" + Quoted(folder) + L") = " + std::to_wstring(result));
+    return result;
+  });
 }
 
 HOST_EXPORT const char* WINAPI ZVA_GetFolderDisplayName(const char* folder) {
-  ClientWindow* client = ClientWindow::Active();
-  if (client == nullptr || folder == nullptr) return nullptr;
-  const MailFolder* found = client->store().FindFolder(folder);
-  return found != nullptr ? client->plugins().Hand(ToAnsi(found->displayName)) : nullptr;
+  return Guarded(L"ZVA_GetFolderDisplayName", static_cast<const char*>(nullptr), [&]() -> const char* {
+    ClientWindow* client = ClientWindow::Active();
+    if (client == nullptr || folder == nullptr) return nullptr;
+    const MailFolder* found = client->store().FindFolder(folder);
+    return found != nullptr ? client->plugins().Hand(ToAnsi(found->displayName)) : nullptr;
+  });
 }
 
 HOST_EXPORT int WINAPI ZVA_MoveSelectedMessages(const char* folder, int) {
-  ClientWindow* client = ClientWindow::Active();
-  if (client == nullptr || folder == nullptr) return 0;
-  Log().Line(L"  ZVA_MoveSelectedMessages(" + Quoted(folder) + L", 0)");
-  const int result = client->MoveSelectedMessages(folder);
-  Log().Line(L"  ZVA_MoveSelectedMessages = " + std::to_wstring(result));
-  return result;
+  return Guarded(L"ZVA_MoveSelectedMessages", 0, [&] {
+    ClientWindow* client = ClientWindow::Active();
+    if (client == nullptr || folder == nullptr) return 0;
+    Log().Line(L"  ZVA_MoveSelectedMessages(" + Quoted(folder) + L", 0)");
+    const int result = client->MoveSelectedMessages(folder);
+    Log().Line(L"  ZVA_MoveSelectedMessages = " + std::to_wstring(result));
+    return result;
+  });
 }
 
 // Services the sandbox does not offer: nothing happens and the answer is 0 (a null text).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "sandbox/Boundary.h"
 #include "sandbox/TextCodec.h"
 #include "sandbox/Transcript.h"
 
@@ -43,6 +44,14 @@ std::string Field(const char* record, int index) {
   size_t length = 0;
   while (length < kPluginInfoFieldSize && field[length] != '\0') ++length;  // never past its field
   return std::string(field, length);
+}
+
+// A call into a plug-in is an edge as well: whatever C++ exception comes back out of it stops here.
+// (A plug-in's own exceptions cannot reach us: its runtime cannot unwind our frames.)
+template <typename Call>
+void CallPlugin(const wchar_t* callback, const LoadedPlugin& plugin, Call&& call) {
+  const std::wstring where = std::wstring(callback) + L" of " + plugin.fileName;
+  Guarded(where.c_str(), call);
 }
 
 }  // namespace
@@ -89,7 +98,7 @@ void PluginHost::StartAll() {
     if (plugins_[i].onStart == nullptr) continue;
     Log().Line(L"  ZVC_OnStart() -> " + plugins_[i].fileName);
     Calling calling(*this, static_cast<int>(i));
-    plugins_[i].onStart();
+    CallPlugin(L"ZVC_OnStart", plugins_[i], [&] { plugins_[i].onStart(); });
   }
 }
 
@@ -98,7 +107,7 @@ int PluginHost::ExitAndUnloadAll() {
     if (plugins_[i].onExit == nullptr) continue;
     Log().Line(L"  ZVC_OnExit() -> " + plugins_[i].fileName);
     Calling calling(*this, static_cast<int>(i));
-    plugins_[i].onExit();
+    CallPlugin(L"ZVC_OnExit", plugins_[i], [&] { plugins_[i].onExit(); });
   }
   commands_.clear();
   int stayed = 0;
@@ -122,7 +131,7 @@ PluginInfo PluginHost::InfoOf(const LoadedPlugin& plugin) {
   char record[kPluginInfoFieldSize * kPluginInfoFieldCount] = {};
   if (plugin.onPlugInInfo != nullptr) {
     Calling calling(*this, static_cast<int>(&plugin - plugins_.data()));
-    plugin.onPlugInInfo(record);
+    CallPlugin(L"ZVC_OnPlugInInfo", plugin, [&] { plugin.onPlugInInfo(record); });
   }
   return PluginInfo{Field(record, 0), Field(record, 1), Field(record, 2), Field(record, 3)};
 }
@@ -133,7 +142,7 @@ void PluginHost::MenuInit(HWND window, HMENU menu, int menuType) {
     Log().Line(L"  ZVC_OnMenuInit(menu type " + std::to_wstring(menuType) + L") -> " +
                plugins_[i].fileName);
     Calling calling(*this, static_cast<int>(i));
-    plugins_[i].onMenuInit(window, menu, menuType);
+    CallPlugin(L"ZVC_OnMenuInit", plugins_[i], [&] { plugins_[i].onMenuInit(window, menu, menuType); });
   }
 }
 
@@ -143,7 +152,8 @@ void PluginHost::KeyDispatch(HWND window, int keyCode, int keyState) {
     Log().Line(L"  ZVC_OnKeyDispatch(key " + Hex(static_cast<unsigned>(keyCode)) + L", state " +
                Hex(static_cast<unsigned>(keyState)) + L") -> " + plugins_[i].fileName);
     Calling calling(*this, static_cast<int>(i));
-    plugins_[i].onKeyDispatch(window, keyCode, keyState);
+    CallPlugin(L"ZVC_OnKeyDispatch", plugins_[i],
+               [&] { plugins_[i].onKeyDispatch(window, keyCode, keyState); });
   }
 }
 
@@ -184,7 +194,8 @@ void PluginHost::RunCommand(int id, HWND owner) {
   Log().Line(L"  command " + std::to_wstring(id) + L" \"" + FromAnsi(command.description) +
              L"\" -> " + pluginName);
   Calling calling(*this, command.plugin);
-  command.callback(owner, 0);
+  const std::wstring where = L"command " + std::to_wstring(id) + L" of " + pluginName;
+  Guarded(where.c_str(), [&] { command.callback(owner, 0); });
 }
 
 const char* PluginHost::Hand(const std::string& text) {

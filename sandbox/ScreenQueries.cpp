@@ -1,6 +1,9 @@
 #include "sandbox/ScreenQueries.h"
 
+#include <algorithm>
+
 #include "sandbox/ClientWindow.h"
+#include "sandbox/Handles.h"
 #include "sandbox/ScriptLanguage.h"
 
 namespace {
@@ -119,6 +122,50 @@ std::vector<std::wstring> DialogTexts(HWND dialog) {
   return texts;
 }
 
+namespace {
+
+BOOL CALLBACK FindListView(HWND child, LPARAM found) {
+  if (ClassOf(child) != WC_LISTVIEWW) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
+// A header or a cell draws its text between margins of three edges a side.
+int TextWidthIn(HWND control, const std::wstring& text) {
+  const WindowDc dc(control);
+  const Selection font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+  return size.cx + 6 * GetSystemMetrics(SM_CXEDGE);
+}
+
+}  // namespace
+
+std::vector<ListColumn> ListColumnsOf(HWND dialog) {
+  HWND list = nullptr;
+  EnumChildWindows(dialog, FindListView, reinterpret_cast<LPARAM>(&list));
+  std::vector<ListColumn> columns;
+  if (list == nullptr) return columns;
+  HWND header = ListView_GetHeader(list);
+  const int count = Header_GetItemCount(header);
+  for (int column = 0; column < count; ++column) {
+    wchar_t heading[256] = {};
+    HDITEMW item = {};
+    item.mask = HDI_TEXT;
+    item.pszText = heading;
+    item.cchTextMax = 256;
+    Header_GetItem(header, column, &item);
+    int widest = TextWidthIn(header, heading);
+    for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+      wchar_t cell[512] = {};
+      ListView_GetItemText(list, row, column, cell, 512);
+      widest = std::max(widest, TextWidthIn(list, cell));
+    }
+    columns.push_back(ListColumn{heading, ListView_GetColumnWidth(list, column), widest});
+  }
+  return columns;
+}
+
 HWND FindButton(HWND dialog, const std::wstring& label) {
   ButtonSearch search{label, nullptr};
   EnumChildWindows(dialog, FindButtonLabelled, reinterpret_cast<LPARAM>(&search));
@@ -183,4 +230,50 @@ std::wstring FocusName() {
     }
   }
   return L"a " + ClassOf(focus) + L" window";
+}
+
+namespace {
+
+constexpr const wchar_t* kPaneNames[] = {L"tree", L"list", L"preview"};
+constexpr const wchar_t kWindowName[] = L"window";
+
+bool IsOneOf(const std::wstring& word, bool windowToo) {
+  for (const wchar_t* name : kPaneNames) {
+    if (word == name) return true;
+  }
+  return windowToo && word == kWindowName;
+}
+
+}  // namespace
+
+HWND ClientWindowNamed(const std::wstring& name) {
+  const ClientWindow* client = ClientWindow::Active();
+  if (client == nullptr) return nullptr;
+  const struct {
+    const wchar_t* name;
+    HWND window;
+  } kWindows[] = {{kPaneNames[0], client->tree()},
+                  {kPaneNames[1], client->list()},
+                  {kPaneNames[2], client->preview()},
+                  {kWindowName, client->main()}};
+  for (const auto& window : kWindows) {
+    if (name == window.name) return window.window;
+  }
+  return nullptr;
+}
+
+namespace {
+
+bool CheckWindowName(const ScriptStep& step, bool windowToo, std::wstring* problem) {
+  if (IsOneOf(step.words[0], windowToo)) return true;
+  *problem = L"\"" + step.words[0] + L"\" is no pane: tree, list, preview" + (windowToo ? L", or window" : L"");
+  return false;
+}
+
+}  // namespace
+
+bool IsPaneName(const ScriptStep& step, std::wstring* problem) { return CheckWindowName(step, false, problem); }
+
+bool IsPaneOrWindowName(const ScriptStep& step, std::wstring* problem) {
+  return CheckWindowName(step, true, problem);
 }

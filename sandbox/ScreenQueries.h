@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/ScriptLanguage.h"
+
 // What is on the screen, as the user sees it: the popup menu, message box or dialog open on the
 // client's thread, their texts, icons and buttons, and where in the client's panes a folder or
 // a message is to be clicked.
@@ -27,6 +29,14 @@ std::wstring MessageBoxIcon(HWND box);
 std::wstring TextOf(HWND window);
 // Every text a dialog shows: its controls' texts and the cells of its list views.
 std::vector<std::wstring> DialogTexts(HWND dialog);
+// A column of the first list view in a dialog: its heading, its width, and the width its widest
+// text (heading or cell) needs to be read whole, measured in the font each is drawn in.
+struct ListColumn {
+  std::wstring heading;
+  int width;
+  int widestText;
+};
+std::vector<ListColumn> ListColumnsOf(HWND dialog);
 // The visible button whose readable label is `label`, or null.
 HWND FindButton(HWND dialog, const std::wstring& label);
 
@@ -43,3 +53,10 @@ POINT RowOnScreen(HWND list, int row);
 
 // The window with the keyboard focus, named for the transcript.
 std::wstring FocusName();
+
+// The client's window as a script names it: "tree", "list", "preview", or "window" for the main
+// window itself; null for another name or with no client.
+HWND ClientWindowNamed(const std::wstring& name);
+// Fails the script before it runs when the first word names none of them (`window` allowed or not).
+bool IsPaneName(const ScriptStep& step, std::wstring* problem);
+bool IsPaneOrWindowName(const ScriptStep& step, std::wstring* problem);

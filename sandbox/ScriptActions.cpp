@@ -120,6 +120,89 @@ StepOutcome AltDoubleClick(ScriptRunner& runner, const ScriptStep& step) {
   return ClickMessage(runner, step.rest, MouseButton::kLeft, 2, VK_MENU);
 }
 
+StepOutcome ClickPane(ScriptRunner& runner, const ScriptStep& step) {
+  runner.RequireNothingOpen(L"click into a pane");
+  RECT rect = {};
+  GetWindowRect(ClientWindowNamed(step.words[0]), &rect);
+  runner.mouse().Click(CenterOf(rect), MouseButton::kLeft, 1, 0);
+  return StepOutcome::kInputSent;
+}
+
+bool IsSplitterAndPosition(const ScriptStep& step, std::wstring* problem) {
+  if ((step.words[0] == L"tree-list" || step.words[0] == L"list-preview") && IsWholeNumber(step.words[1])) {
+    return true;
+  }
+  *problem = L"drag-splitter takes tree-list or list-preview and a position in pixels";
+  return false;
+}
+
+bool IsWidthAndHeight(const ScriptStep& step, std::wstring* problem) {
+  if (IsWholeNumber(step.words[0]) && IsWholeNumber(step.words[1])) return true;
+  *problem = L"resize takes a width and a height in pixels";
+  return false;
+}
+
+// Where the panes' room starts on the screen: the main window's client area.
+POINT RoomOrigin() {
+  POINT origin = {0, 0};
+  ClientToScreen(ClientWindow::Active()->main(), &origin);
+  return origin;
+}
+
+StepOutcome DragSplitter(ScriptRunner& runner, const ScriptStep& step) {
+  runner.RequireNothingOpen(L"drag a splitter");
+  const ClientWindow& client = *ClientWindow::Active();
+  const int wanted = std::stoi(step.words[1]);
+  const POINT origin = RoomOrigin();
+  RECT first = {}, second = {};
+  POINT grab = {}, drop = {};
+  if (step.words[0] == L"tree-list") {
+    GetWindowRect(client.tree(), &first);
+    GetWindowRect(client.list(), &second);
+    grab = POINT{(first.right + second.left) / 2, (first.top + first.bottom) / 2};
+    drop = POINT{grab.x + wanted - (first.right - origin.x), grab.y};
+  } else {
+    GetWindowRect(client.list(), &first);
+    GetWindowRect(client.preview(), &second);
+    grab = POINT{(first.left + first.right) / 2, (first.bottom + second.top) / 2};
+    drop = POINT{grab.x, grab.y + wanted - (first.bottom - origin.y)};
+  }
+  if (second.left - first.right <= 0 && second.top - first.bottom <= 0) {
+    runner.Fail(L"no gap between the panes to grab");
+  }
+  runner.mouse().Press(grab);
+  runner.ThenSend([&runner, drop] { runner.mouse().MoveAndRelease(drop); });
+  return StepOutcome::kInputSent;
+}
+
+// The main window's lower right corner, where a user grabs it to change its size.
+bool SizingCorner(HWND main, POINT* corner) {
+  RECT window = {};
+  GetWindowRect(main, &window);
+  for (int inset = 1; inset <= 8; ++inset) {
+    const POINT at{window.right - inset, window.bottom - inset};
+    if (SendMessageW(main, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)) == HTBOTTOMRIGHT) {
+      *corner = at;
+      return true;
+    }
+  }
+  return false;
+}
+
+StepOutcome Resize(ScriptRunner& runner, const ScriptStep& step) {
+  runner.RequireNothingOpen(L"resize the window");
+  HWND main = ClientWindow::Active()->main();
+  POINT corner = {};
+  if (!SizingCorner(main, &corner)) runner.Fail(L"the main window shows no corner to grab");
+  RECT window = {};
+  GetWindowRect(main, &window);
+  const POINT drop{corner.x + std::stoi(step.words[0]) - (window.right - window.left),
+                   corner.y + std::stoi(step.words[1]) - (window.bottom - window.top)};
+  runner.mouse().Press(corner);
+  runner.ThenSend([&runner, drop] { runner.mouse().MoveAndRelease(drop); });
+  return StepOutcome::kInputSent;
+}
+
 StepOutcome AnswerDialog(ScriptRunner& runner, const ScriptStep& step) {
   HWND dialog = OpenDialog();
   if (dialog == nullptr) runner.Fail(L"no message box or dialog is open to answer");
@@ -211,6 +294,9 @@ constexpr Verb kActions[] = {
     {{L"double-click", 1, nullptr}, DoubleClick},
     {{L"alt-double-click", 1, nullptr}, AltDoubleClick},
     {{L"answer", 1, nullptr}, AnswerDialog},
+    {{L"click", 1, IsPaneName}, ClickPane},
+    {{L"drag-splitter", 2, IsSplitterAndPosition}, DragSplitter},
+    {{L"resize", 2, IsWidthAndHeight}, Resize},
     {{L"restart", 0, nullptr}, Restart},
     {{L"wait", 1, nullptr}, Wait},
     {{L"capture", 1, nullptr}, Capture},

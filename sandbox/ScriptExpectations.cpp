@@ -204,6 +204,64 @@ StepOutcome ExpectPreview(ScriptRunner& runner, const ScriptStep& step) {
   return StepOutcome::kDone;
 }
 
+StepOutcome ExpectKeyboardFocus(ScriptRunner& runner, const ScriptStep& step) {
+  const std::wstring shown = FocusName();
+  if (GetFocus() != ClientWindowNamed(step.words[0])) runner.Fail(L"the keyboard focus is on " + shown);
+  Log().Line(L"  ok: the keyboard focus is on " + shown);
+  return StepOutcome::kDone;
+}
+
+bool IsWindowAndPixels(const ScriptStep& step, std::wstring* problem) {
+  if (!IsPaneOrWindowName(step, problem)) return false;
+  if (IsWholeNumber(step.words[1])) return true;
+  *problem = L"a size is a number of pixels";
+  return false;
+}
+
+// The window's outer size, frame and all, as a user measures it on the screen.
+SIZE WindowSize(HWND window) {
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The width or height of a window on the screen, against the step's second word.
+StepOutcome ExpectExtent(ScriptRunner& runner, const ScriptStep& step, bool width) {
+  const SIZE size = WindowSize(ClientWindowNamed(step.words[0]));
+  const std::wstring shown = std::to_wstring(width ? size.cx : size.cy);
+  const std::wstring said = L"the " + step.words[0] + L" is " + shown + (width ? L" pixels wide" : L" pixels high");
+  if (shown != step.words[1]) runner.Fail(said);
+  Log().Line(L"  ok: " + said);
+  return StepOutcome::kDone;
+}
+
+StepOutcome ExpectWidth(ScriptRunner& runner, const ScriptStep& step) { return ExpectExtent(runner, step, true); }
+StepOutcome ExpectHeight(ScriptRunner& runner, const ScriptStep& step) { return ExpectExtent(runner, step, false); }
+
+bool Encloses(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// The open dialog lies inside the main window, and each column of its list is at least as wide
+// as its heading and its cells, so nothing shown there is cut.
+StepOutcome ExpectDialogFits(ScriptRunner& runner, const ScriptStep&) {
+  HWND dialog = OpenDialog();
+  if (dialog == nullptr) runner.Fail(L"no dialog is open");
+  RECT dialogRect = {}, mainRect = {};
+  GetWindowRect(dialog, &dialogRect);
+  GetWindowRect(ClientWindow::Active()->main(), &mainRect);
+  if (!Encloses(mainRect, dialogRect)) runner.Fail(L"the dialog reaches out of the main window");
+  for (const ListColumn& column : ListColumnsOf(dialog)) {
+    if (column.width < column.widestText) {
+      runner.Fail(L"the column \"" + column.heading + L"\" is " + std::to_wstring(column.width) +
+                  L" pixels wide, its text " + std::to_wstring(column.widestText));
+    }
+  }
+  Log().Line(L"  ok: the dialog lies inside the main window, and no column cuts its text");
+  return StepOutcome::kDone;
+}
+
 // Name, the fewest words it takes, a check of its words before the run (or null), its handler.
 constexpr Verb kExpectations[] = {
     {{L"expect-msgbox", 1, nullptr}, ExpectMessageBox},
@@ -224,6 +282,10 @@ constexpr Verb kExpectations[] = {
     {{L"expect-focused", 1, nullptr}, ExpectFocused},
     {{L"expect-top", 1, nullptr}, ExpectTop},
     {{L"expect-preview", 1, nullptr}, ExpectPreview},
+    {{L"expect-keyboard-focus", 1, IsPaneName}, ExpectKeyboardFocus},
+    {{L"expect-width", 2, IsWindowAndPixels}, ExpectWidth},
+    {{L"expect-height", 2, IsWindowAndPixels}, ExpectHeight},
+    {{L"expect-dialog-fits", 0, nullptr}, ExpectDialogFits},
 };
 
 }  // namespace

@@ -112,3 +112,7 @@ std::wstring Escaped(const std::wstring& text) {
   for (wchar_t c : text) out += c == L'\n' ? std::wstring(L"\\n") : std::wstring(1, c);
   return out;
 }
+
+bool IsWholeNumber(const std::wstring& word) {
+  return !word.empty() && word.find_first_not_of(L"0123456789") == std::wstring::npos;
+}

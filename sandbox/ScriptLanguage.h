@@ -31,6 +31,9 @@ using VerbShapeLookup = const VerbShape* (*)(const std::wstring& name);
 bool ParseScript(const std::wstring& script, VerbShapeLookup findVerb, std::vector<ScriptStep>* steps,
                  std::wstring* error);
 
+// A word of digits only, such as a size in pixels.
+bool IsWholeNumber(const std::wstring& word);
+
 // "NAME TEXT...": the text after the first word, spaces and all; empty when there is none.
 std::wstring TextAfterFirstWord(const ScriptStep& step);
 

@@ -1,5 +1,6 @@
 #include "sandbox/ScriptRunner.h"
 
+#include "sandbox/Boundary.h"
 #include "sandbox/ClientWindow.h"
 #include "sandbox/EarlyExit.h"
 #include "sandbox/Handles.h"
@@ -52,13 +53,16 @@ void ScriptRunner::WaitFor(DWORD milliseconds) {
   waiting_ = true;
 }
 
+void ScriptRunner::ThenSend(std::function<void()> rest) { rest_ = std::move(rest); }
+
 void ScriptRunner::CloseAndRestart() {
   startsAwaited_ = startsSeen_ + 1;
   ClickCloseButton();
 }
 
 void CALLBACK ScriptRunner::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
-  if (theRunner != nullptr) theRunner->Tick();
+  if (theRunner == nullptr) return;
+  if (!Guarded(L"the script runner", [] { theRunner->Tick(); })) theRunner->Fail(L"a step threw");
 }
 
 DWORD WINAPI ScriptRunner::Watchdog(LPVOID runner) {
@@ -80,6 +84,12 @@ void ScriptRunner::Tick() {
   busy_ = true;
   while (Ready()) {
     NoteOpenWindows();
+    if (rest_) {
+      const std::function<void()> rest = std::move(rest_);
+      rest_ = nullptr;
+      rest();
+      break;
+    }
     if (next_ >= steps_.size()) {
       Finish();
       break;

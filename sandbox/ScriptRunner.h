@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class ScriptRunner {
   void WaitFor(DWORD milliseconds);
   // Clicks the close button; the runner goes on once the client has started again.
   void CloseAndRestart();
+  // The rest of a step's input, sent once the client has handled what the step sent so far
+  // (a drag goes on only when the press has given the window the mouse).
+  void ThenSend(std::function<void()> rest);
 
  private:
   static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
@@ -66,4 +70,5 @@ class ScriptRunner {
   int exitCode_ = 0;
   HWND lastSeenWindow_ = nullptr;
   int currentLine_ = 0;
+  std::function<void()> rest_;
 };

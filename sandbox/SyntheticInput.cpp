@@ -78,3 +78,25 @@ void Mouse::Click(POINT screen, MouseButton button, int clicks, WORD heldKey) {
   if (heldKey != 0) inputs.push_back(KeyInput(heldKey, true));
   SendInputs(inputs);
 }
+
+void Mouse::Press(POINT from) {
+  // A press where the last one ended would make a double-click of it: let that time pass.
+  if (std::abs(from.x - lastClick_.x) <= 4 && std::abs(from.y - lastClick_.y) <= 4) {
+    Sleep(GetDoubleClickTime() + 50);
+  }
+  MovePointerTo(from);
+  std::vector<INPUT> press{ButtonInput(MouseButton::kLeft, false)};
+  SendInputs(press);
+  pressedAt_ = from;
+}
+
+void Mouse::MoveAndRelease(POINT to) {
+  constexpr int kSteps = 4;  // a hand's drag passes through the points between
+  const POINT from = pressedAt_;
+  for (int step = 1; step <= kSteps; ++step) {
+    MovePointerTo(POINT{from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
+  }
+  std::vector<INPUT> release{ButtonInput(MouseButton::kLeft, true)};
+  SendInputs(release);
+  lastClick_ = to;
+}

@@ -15,7 +15,12 @@ class Mouse {
  public:
   // `clicks` presses of `button` at a screen point, with `heldKey` (a modifier, or 0) held down.
   void Click(POINT screen, MouseButton button, int clicks, WORD heldKey);
+  // A drag in two halves: the left button pressed at `from`; then, once the window has taken
+  // the press (and the mouse with it), moved to `to` in a few steps and let go there.
+  void Press(POINT from);
+  void MoveAndRelease(POINT to);
 
  private:
   POINT lastClick_ = {-100, -100};
+  POINT pressedAt_ = {0, 0};
 };

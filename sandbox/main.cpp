@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/Boundary.h"
 #include "sandbox/ClientWindow.h"
 #include "sandbox/Handles.h"
 #include "sandbox/MailStore.h"
@@ -106,7 +107,9 @@ void RunClient(MailStore& store, const Options& options, ScriptRunner* runner) {
   Log().Line(L"  loading the plug-ins in " + options.plugins + L":");
   const std::vector<std::wstring> problems = plugins.LoadAll(options.plugins);
   plugins.StartAll();
-  std::wstring status = L"プラグイン " + std::to_wstring(plugins.plugins().size()) + L" 個を読み込みました";
+  // The folder shown first stays named: the plug-ins' news comes after it.
+  std::wstring status = client.ShownFolderText() + L"。プラグイン " +
+                        std::to_wstring(plugins.plugins().size()) + L" 個を読み込みました";
   for (const std::wstring& problem : problems) status += L"。" + problem;
   client.SetStatus(status);
   if (runner != nullptr) runner->ClientStarted();
@@ -114,7 +117,9 @@ void RunClient(MailStore& store, const Options& options, ScriptRunner* runner) {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     plugins.ReleaseHandedTexts();  // no plug-in code runs between two messages
-    if (client.main() != nullptr) client.PreTranslate(message);
+    const bool usedUp = client.main() != nullptr &&
+                        Guarded(L"the key handling", false, [&] { return client.PreTranslate(message); });
+    if (usedUp) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

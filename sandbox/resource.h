@@ -4,6 +4,13 @@
 #define IDD_PLUGINS 200
 #define IDC_PLUGIN_LIST 201
 
+// The main window's panes: each has an id of its own, so that no notification of theirs reads as
+// a command.
+#define IDC_FOLDER_TREE 301
+#define IDC_MESSAGE_LIST 302
+#define IDC_PREVIEW 303
+#define IDC_STATUS_BAR 304
+
 // The client's own commands, below the identifiers handed to plug-ins.
 #define IDM_EXIT 1001
 #define IDM_PLUGINS 1002
