@@ -4,8 +4,8 @@
 The zip holds, in this order: zvarchive.dll, readme.txt (Japanese, code page 932, CRLF, as
 Notepad opens it), LICENSE.txt, and SHA256SUMS.txt with the SHA-256 of the other three. The
 readme's source is release/readme.txt in UTF-8; it is converted here. Every entry carries the
-time of the last commit (or SOURCE_DATE_EPOCH), so that every clone of one commit gives the same
-zip bytes.
+time of the last commit (or SOURCE_DATE_EPOCH) as read in Japan, so that every clone of one commit
+gives the same zip bytes.
 
 Usage: release/package.py DLL OUTPUT_DIR   (prints the zip's path)
 """
@@ -48,10 +48,16 @@ def sums_text(entries):
     return "".join("%s  %s\n" % (hashlib.sha256(data).hexdigest(), name) for name, data in entries)
 
 
+def readme_text(source=SOURCE):
+    """The readme as users get it, with the version and the release's date in Japan filled in."""
+    text = read_text(os.path.join(source, "release", "readme.txt"))
+    text = text.replace("@DATE@", release_date_text(release_time(source)))
+    return text.replace("@VERSION@", read_version(source))
+
+
 def package_entries(dll_bytes, source=SOURCE):
     """The zip's entries as (name, bytes), in their order."""
-    version = read_version(source)
-    readme = read_text(os.path.join(source, "release", "readme.txt")).replace("@VERSION@", version)
+    readme = readme_text(source)
     entries = [
         (DLL_NAME, dll_bytes),
         (README_NAME, windows_text(readme)),
@@ -61,22 +67,34 @@ def package_entries(dll_bytes, source=SOURCE):
     return entries
 
 
+# Windows shows a zip entry's time as local time, and the readme's users are in Japan.
+JAPAN_OFFSET_SECONDS = 9 * 3600
+
+
 def release_time(source=SOURCE):
-    """SOURCE_DATE_EPOCH if set, else the time of the last commit, as a zip date (UTC; zip
-    times go in steps of two seconds)."""
+    """SOURCE_DATE_EPOCH if set, else the time of the last commit, as a zip date in Japan's
+    time (zip times go in steps of two seconds)."""
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     if epoch is None:
         epoch = subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"],
                                check=True, capture_output=True, text=True).stdout.strip()
-    return time.gmtime(int(epoch) // 2 * 2)[:6]
+    return time.gmtime((int(epoch) + JAPAN_OFFSET_SECONDS) // 2 * 2)[:6]
 
 
-def write_zip(path, entries, date_time):
+def release_date_text(date_time):
+    return "%04d/%02d/%02d" % date_time[:3]
+
+
+def plain_info(name, date_time):
+    return zipfile.ZipInfo(name, date_time=date_time)
+
+
+def write_zip(path, entries, date_time, make_info=plain_info):
     """Writes the entries in the order given, all with `date_time` and Windows attributes."""
     temporary = path + ".part"
     with zipfile.ZipFile(temporary, "w") as archive:
         for name, data in entries:
-            info = zipfile.ZipInfo(name, date_time=date_time)
+            info = make_info(name, date_time)
             info.compress_type = zipfile.ZIP_DEFLATED
             info.create_system = 0  # made on Windows: no Unix owner or mode inside
             info.external_attr = 0x20  # FILE_ATTRIBUTE_ARCHIVE

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 
+#include "sandbox/Handles.h"
 #include "sandbox/MailStore.h"
 
 namespace {
@@ -67,16 +68,15 @@ bool WriteGeneratedMessages(const std::wstring& directory, int count, std::wstri
   const int first = HighestGeneratedNumber(directory) + 1;
   for (int number = first; number < first + count; ++number) {
     const std::wstring path = directory + L"\\" + GeneratedMessageName(number);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    if (!file) {
       *problem = L"cannot create " + path + L" (error " + std::to_wstring(GetLastError()) + L")";
       return false;
     }
     const std::string text = MessageText(number);
     DWORD written = 0;
-    const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0 &&
+    const bool ok = WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0 &&
                     written == text.size();
-    CloseHandle(file);
     if (!ok) {
       *problem = L"cannot write " + path;
       return false;

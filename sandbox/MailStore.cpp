@@ -11,21 +11,6 @@
 
 namespace {
 
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 struct DirectoryEntry {
   std::wstring name;
   bool isDirectory;
@@ -34,8 +19,8 @@ struct DirectoryEntry {
 std::vector<DirectoryEntry> ListDirectory(const std::wstring& directory) {
   std::vector<DirectoryEntry> entries;
   WIN32_FIND_DATAW data;
-  FindHandle find(FindFirstFileW((directory + L"\\*").c_str(), &data));
-  if (!find.valid()) return entries;
+  const UniqueFind find(FindFirstFileW((directory + L"\\*").c_str(), &data));
+  if (!find) return entries;
   do {
     const std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;

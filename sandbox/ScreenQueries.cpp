@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sandbox/ClientWindow.h"
+#include "sandbox/Handles.h"
 #include "sandbox/ScriptLanguage.h"
 
 namespace {
@@ -131,12 +132,10 @@ BOOL CALLBACK FindListView(HWND child, LPARAM found) {
 
 // A header or a cell draws its text between margins of three edges a side.
 int TextWidthIn(HWND control, const std::wstring& text) {
-  HDC dc = GetDC(control);
-  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  const WindowDc dc(control);
+  const Selection font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
   SIZE size = {};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, previous);
-  ReleaseDC(control, dc);
+  GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
   return size.cx + 6 * GetSystemMetrics(SM_CXEDGE);
 }
 

@@ -2,6 +2,7 @@
 
 #include "sandbox/Boundary.h"
 #include "sandbox/ClientWindow.h"
+#include "sandbox/EarlyExit.h"
 #include "sandbox/Handles.h"
 #include "sandbox/ScreenQueries.h"
 #include "sandbox/ScriptVerbs.h"
@@ -13,13 +14,11 @@ namespace {
 ScriptRunner* theRunner = nullptr;
 
 constexpr UINT kTickMilliseconds = 10;
-// Only a guard against a run that hangs; a normal script ends in seconds.
-constexpr DWORD kRunLimitMilliseconds = 180000;
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps, const std::wstring& storeRoot)
-    : steps_(std::move(steps)), storeRoot_(storeRoot) {
+ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps, const std::wstring& storeRoot, DWORD timeLimit)
+    : steps_(std::move(steps)), storeRoot_(storeRoot), timeLimit_(timeLimit) {
   theRunner = this;
 }
 
@@ -70,10 +69,10 @@ DWORD WINAPI ScriptRunner::Watchdog(LPVOID runner) {
   ScriptRunner& self = *static_cast<ScriptRunner*>(runner);
   const DWORD start = GetTickCount();
   while (!self.over_) {
-    if (GetTickCount() - start > kRunLimitMilliseconds) {
+    if (GetTickCount() - start > self.timeLimit_) {
       Log().Line(L"FAILED (line " + std::to_wstring(self.currentLine_) + L"): the run did not end within " +
-                 std::to_wstring(kRunLimitMilliseconds / 1000) + L" seconds; it hangs");
-      ExitProcess(3);
+                 std::to_wstring(self.timeLimit_ / 1000) + L" seconds; it hangs");
+      ExitEarly(3);
     }
     Sleep(200);
   }
@@ -124,7 +123,7 @@ void ScriptRunner::Fail(const std::wstring& problem) {
   Log().Line(L"FAILED (line " + std::to_wstring(currentLine_) + L"): " + problem);
   over_ = true;
   LogStoreState(storeRoot_, L"the store on disk when the run failed");
-  ExitProcess(1);
+  ExitEarly(1);
 }
 
 void ScriptRunner::NoteOpenWindows() {

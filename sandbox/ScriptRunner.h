@@ -15,7 +15,8 @@
 // step sees the outcome of the one before. The verbs themselves are in ScriptVerbs.h.
 class ScriptRunner {
  public:
-  ScriptRunner(std::vector<ScriptStep> steps, const std::wstring& storeRoot);
+  // A run still going after `timeLimit` milliseconds hangs: the watchdog ends it.
+  ScriptRunner(std::vector<ScriptStep> steps, const std::wstring& storeRoot, DWORD timeLimit);
   ScriptRunner(const ScriptRunner&) = delete;
   ScriptRunner& operator=(const ScriptRunner&) = delete;
 
@@ -55,6 +56,7 @@ class ScriptRunner {
 
   std::vector<ScriptStep> steps_;
   std::wstring storeRoot_;
+  DWORD timeLimit_;
   Mouse mouse_;
   size_t next_ = 0;
   int startsSeen_ = 0;

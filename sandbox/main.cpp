@@ -1,11 +1,12 @@
 // The sandbox mail client: a window over a mail store on disk that loads plug-in DLLs as the
 // client does, and can play a script of user actions against itself.
 //   sandbox.exe [--store DIR] [--plugins DIR] [--script FILE] [--transcript FILE]
-//               [--scratch-registry]
+//               [--scratch-registry] [--time-limit SECONDS]
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "sandbox/Handles.h"
 #include "sandbox/MailStore.h"
 #include "sandbox/PluginHost.h"
+#include "sandbox/ScratchRegistry.h"
 #include "sandbox/ScriptLanguage.h"
 #include "sandbox/ScriptRunner.h"
 #include "sandbox/ScriptVerbs.h"
@@ -30,6 +32,7 @@ struct Options {
   std::wstring script;
   std::wstring transcript;
   bool scratchRegistry = false;
+  DWORD timeLimitSeconds = 180;  // only a guard against a run that hangs
 };
 
 bool ParseOptions(Options* options, std::wstring* error) {
@@ -48,6 +51,14 @@ bool ParseOptions(Options* options, std::wstring* error) {
     const std::wstring argument = arguments[i];
     if (argument == L"--scratch-registry") {
       options->scratchRegistry = true;
+      continue;
+    }
+    if (argument == L"--time-limit") {
+      constexpr unsigned long kOneDay = 24 * 60 * 60;
+      const unsigned long seconds = i + 1 < count ? std::wcstoul(arguments[++i], nullptr, 10) : 0;
+      ok = seconds > 0 && seconds <= kOneDay;
+      if (!ok) *error = L"--time-limit needs a number of seconds from 1 to " + std::to_wstring(kOneDay);
+      options->timeLimitSeconds = static_cast<DWORD>(seconds);
       continue;
     }
     ok = false;
@@ -73,31 +84,6 @@ std::string ReadWholeFile(const std::wstring& path, bool* ok) {
   while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
   return bytes;
 }
-
-// HKEY_CURRENT_USER redirected, for this process, to a key of its own that goes at the end, so
-// that runs side by side and the person running them keep their own settings.
-class ScratchCurrentUser {
- public:
-  ScratchCurrentUser()
-      : path_(L"Software\\SandboxScratch\\run-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-              std::to_wstring(GetTickCount())) {
-    RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key_.Put(),
-                    nullptr);
-    RegOverridePredefKey(HKEY_CURRENT_USER, key_.get());
-  }
-  ~ScratchCurrentUser() {
-    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    key_.reset();
-    RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\SandboxScratch");  // only when no other run uses it
-  }
-  ScratchCurrentUser(const ScratchCurrentUser&) = delete;
-  ScratchCurrentUser& operator=(const ScratchCurrentUser&) = delete;
-
- private:
-  std::wstring path_;
-  UniqueKey key_;
-};
 
 // The settings key is the client's: it makes it when it is missing, before any plug-in loads.
 void CreateSettingsKey() {
@@ -150,7 +136,7 @@ int main() {
     Log().UseStandardOutput();
     Log().Line(error);
     Log().Line(L"usage: sandbox.exe [--store DIR] [--plugins DIR] [--script FILE] [--transcript FILE] "
-               L"[--scratch-registry]");
+               L"[--scratch-registry] [--time-limit SECONDS]");
     return 2;
   }
   if (options.transcript.empty()) Log().UseStandardOutput();
@@ -167,7 +153,7 @@ int main() {
       Log().Line(L"FAILED: " + error);
       return 2;
     }
-    runner = std::make_unique<ScriptRunner>(std::move(steps), options.store);
+    runner = std::make_unique<ScriptRunner>(std::move(steps), options.store, options.timeLimitSeconds * 1000);
   }
 
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES};
@@ -176,6 +162,10 @@ int main() {
   if (options.scratchRegistry) scratch = std::make_unique<ScratchCurrentUser>();
 
   Log().Line(L"sandbox mail client");
+  if (scratch != nullptr) {
+    Log().Line(L"  HKEY_CURRENT_USER is HKEY_CURRENT_USER\\" + scratch->path() + L" for this run");
+    for (const std::wstring& name : scratch->swept()) Log().Line(L"  swept " + name + L", left by a run that has gone");
+  }
   Log().Line(L"  mail store: " + options.store);
   if (runner != nullptr) Log().Line(L"  script: " + options.script);
   LogStoreState(options.store, L"the store on disk, before");

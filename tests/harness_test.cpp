@@ -32,6 +32,20 @@ TEST(Harness, CurrentUserIsAScratchKey) {
   EXPECT_NE(ERROR_SUCCESS, status) << "the real user's settings key was written";
 }
 
+// The scratch key's name holds the tick count; a second redirect some ticks later must not make a
+// second key, which the one deletion at the end would leave behind in the user's registry.
+TEST(Harness, RedirectingAgainKeepsTheSameScratchKey) {
+  HostSettingsKey key;
+  key.Write(L"Probe", StringValue(L"x"));
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  Sleep(50);
+  RedirectCurrentUserToScratchKey();
+  HKEY again = nullptr;
+  const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, kHostSettingsPath, 0, KEY_READ, &again);
+  if (again != nullptr) RegCloseKey(again);
+  EXPECT_EQ(ERROR_SUCCESS, status) << "the second redirect went to another scratch key";
+}
+
 TEST(Harness, CatcherRecordsAndClosesAMessageBox) {
   HostWindows windows;
   MessageBoxCatcher catcher;

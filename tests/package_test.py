@@ -8,27 +8,58 @@ import io
 import os
 import shutil
 import sys
+import unicodedata
 import unittest
 import zipfile
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "release"))
+import check_kit  # noqa: E402
 import package  # noqa: E402
 
 DLL = None
 WORK = None
 
-SECTIONS = ["概要", "動作環境", "インストール", "使い方", "アンインストール", "注意", "履歴"]
+SECTIONS = ["概要", "ファイル構成", "動作環境", "動作確認環境", "インストール", "使い方",
+            "アップデート", "アンインストール", "注意", "ファイルの確認", "動作確認キット", "免責",
+            "履歴"]
 # What a user looks for in the readme: the menu items as the menu shows them, the keys, the stored
 # value and the oldest Windows supported.
 MENTIONS = ["メールをアーカイブ(J)", "アーカイブ先に設定する(J)", "Alt+Delete", "Alt+ダブルクリック",
-            "HKEY_CURRENT_USER\\Software\\Ondrel\\Z2\\Settings", "ARCFolder", "Windows XP 以降"]
+            "HKEY_CURRENT_USER\\Software\\Ondrel\\Z2\\Settings", "ARCFolder", "Windows XP 以降",
+            "2.00.06", "certutil -hashfile zvarchive.dll SHA256", "check.cmd"]
+# Every text the plug-in can show, as its message boxes write it (one line of the readme each).
+MESSAGES = ["このメールボックスのアーカイブ先が設定されていません。",
+            "フォルダーを選んで「アーカイブ先に設定する」を実行してください。",
+            "アーカイブできませんでした。", "が見つかりません。",
+            "もう一度アーカイブ先のフォルダーを設定してください。",
+            "がアーカイブ先に設定されました。",
+            "をアーカイブ先に設定しましたが、保存できませんでした。",
+            "この設定は次回の起動時には失われます。"]
+# Line starts that mean a line was broken inside a word ("切り替わり" / "ます").
+BROKEN_WORD_STARTS = ("ます", "ません", "ました", "でした", "います", "ください", "かった")
+WIDEST_LINE = 72  # display columns, a full-width character counting two
 
 
 def assert_crlf_only(test, data, name):
     test.assertNotIn(b"\n", data.replace(b"\r\n", b""), name + ": a line ends in LF alone")
     test.assertNotIn(b"\r", data.replace(b"\r\n", b""), name + ": a line ends in CR alone")
     test.assertTrue(data.endswith(b"\r\n"), name + ": the last line has no line end")
+
+
+def version_string(dll, key):
+    """A value of the version resource's string table: the key in UTF-16, padded to four bytes,
+    then the value up to its NUL."""
+    name = (key + "\0").encode("utf-16-le")
+    at = dll.find(name)
+    if at < 0:
+        return None
+    start = at + len(name)
+    start += -start % 4
+    end = start
+    while dll[end:end + 2] != b"\0\0":
+        end += 2
+    return dll[start:end].decode("utf-16-le")
 
 
 class PackageTest(unittest.TestCase):
@@ -70,8 +101,20 @@ class PackageTest(unittest.TestCase):
             self.assertIn("■ " + section, lines)
         for mention in MENTIONS:
             self.assertIn(mention, text)
+        for message in MESSAGES:
+            self.assertIn(message, text)
         self.assertIn("Zarvik!アーカイブプラグイン " + self.version, lines[0])
         self.assertNotRegex(text, r"@[A-Z_]+@", "a placeholder left")
+
+    def test_readme_dates_the_release_in_japan(self):
+        text = self.entry("readme.txt").decode("cp932")
+        self.assertIn("%s (%04d/%02d/%02d)" % ((self.version,) + package.release_time()[:3]), text)
+
+    def test_readme_lines_are_narrow_and_not_broken_inside_words(self):
+        for line in self.entry("readme.txt").decode("cp932").split("\r\n"):
+            width = sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
+            self.assertLessEqual(width, WIDEST_LINE, line)
+            self.assertFalse(line.lstrip().startswith(BROKEN_WORD_STARTS), line)
 
     def test_licence_is_mit_for_the_authors_with_crlf(self):
         data = self.entry("LICENSE.txt")
@@ -94,9 +137,64 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(0, info.create_system, info.filename)
             self.assertEqual(0x20, info.external_attr, info.filename)
 
+    def test_release_time_is_the_commit_time_in_japan(self):
+        # 2026-12-12 17:46:16 UTC is past midnight in Japan; zip times have two-second steps.
+        cases = [("0", (1970, 1, 1, 9, 0, 0)),
+                 ("1797097576", (2026, 12, 13, 2, 46, 16)),
+                 ("1797055199", (2026, 12, 12, 14, 59, 58))]
+        saved = os.environ.get("SOURCE_DATE_EPOCH")
+        try:
+            for epoch, expected in cases:
+                os.environ["SOURCE_DATE_EPOCH"] = epoch
+                self.assertEqual(expected, package.release_time(), epoch)
+        finally:
+            if saved is None:
+                del os.environ["SOURCE_DATE_EPOCH"]
+            else:
+                os.environ["SOURCE_DATE_EPOCH"] = saved
+
+    def test_dll_names_the_licence_holder_as_the_licence_does(self):
+        licence = self.entry("LICENSE.txt").decode("ascii").split("\r\n")
+        holder = next(line for line in licence if line.startswith("Copyright"))
+        self.assertEqual(holder, version_string(self.dll, "LegalCopyright"))
+
     def test_a_second_package_has_the_same_bytes(self):
         with open(package.make_package(DLL, os.path.join(WORK, "second")), "rb") as f:
             self.assertEqual(self.bytes, f.read())
+
+
+class CheckKitTest(unittest.TestCase):
+    """The kit's contents; tests/check_kit_test.sh runs it."""
+
+    @classmethod
+    def setUpClass(cls):
+        path = check_kit.make_check_kit(os.path.dirname(DLL), os.path.join(WORK, "kit"))
+        cls.zip = zipfile.ZipFile(path, metadata_encoding="cp932")
+        cls.names = cls.zip.namelist()
+
+    def test_holds_the_test_programs_the_sandbox_and_its_plugins_but_not_the_benchmark(self):
+        for name in ["check.cmd", "program-runs.txt", "scenario-runs.txt", "readme.txt",
+                     "LICENSE.txt", "bin/zvarchive.dll", "bin/unit_tests.exe",
+                     "bin/plugin_dll_tests.exe", "bin/sandbox_model_tests.exe", "bin/stress_host.exe",
+                     "bin/soak_host.exe", "bin/sandbox.exe", "bin/refusing_plugin.dll",
+                     "sandbox/scenarios/demo.script", "sandbox/sample-store/太郎/受信箱/0001.eml",
+                     "sandbox/sample-store/サポート/アーカイブ/.keep"]:
+            self.assertIn(name, self.names)
+        self.assertNotIn("bin/plugin_bench.exe", self.names)
+
+    def test_japanese_names_are_code_page_932_with_the_utf8_name_beside(self):
+        info = self.zip.getinfo("sandbox/sample-store/太郎/受信箱/0001.eml")
+        self.assertEqual(0, info.flag_bits & 0x800, "the UTF-8 flag is set")
+        utf8 = "sandbox/sample-store/太郎/受信箱/0001.eml".encode("utf-8")
+        self.assertEqual(bytes.fromhex("7570") + (5 + len(utf8)).to_bytes(2, "little") + b"\x01",
+                         info.extra[:5])
+        self.assertEqual(utf8, info.extra[9:])
+
+    def test_check_cmd_has_crlf_and_the_version(self):
+        data = self.zip.read("check.cmd")
+        assert_crlf_only(self, data, "check.cmd")
+        self.assertIn(b"zvarchive check kit " + package.read_version().encode("ascii") + b"\r\n",
+                      data)
 
 
 if __name__ == "__main__":

@@ -12,11 +12,15 @@ std::wstring scratchPath;
 
 }  // namespace
 
+// A second call points back at the same key: a new one would outlive the run, since only the
+// last is deleted.
 void RedirectCurrentUserToScratchKey() {
-  scratchPath = std::wstring(kScratchParent) + L"\\run-" + std::to_wstring(GetCurrentProcessId()) +
-                L"-" + std::to_wstring(GetTickCount());
-  RegCreateKeyExW(HKEY_CURRENT_USER, scratchPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                  &scratchKey, nullptr);
+  if (scratchKey == nullptr) {
+    scratchPath = std::wstring(kScratchParent) + L"\\run-" +
+                  std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
+    RegCreateKeyExW(HKEY_CURRENT_USER, scratchPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &scratchKey, nullptr);
+  }
   RegOverridePredefKey(HKEY_CURRENT_USER, scratchKey);
 }
 
