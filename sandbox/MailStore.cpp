@@ -104,6 +104,12 @@ std::vector<std::wstring> MessageFileNames(const std::wstring& directory) {
   return names;
 }
 
+std::string ReadFileStart(const std::wstring& path, size_t limit) {
+  const UniqueFile file = OpenForReading(path);
+  bool cut = false;
+  return file ? ReadFileStart(file, limit, &cut) : std::string();
+}
+
 MailStore::MailStore(std::wstring root) : root_(std::move(root)) { Rescan(); }
 
 void MailStore::Rescan() {
@@ -159,15 +165,8 @@ bool ReadMessageSummary(const std::wstring& directory, const std::wstring& fileN
   const UniqueFile file = OpenForReading(directory + L"\\" + fileName);
   if (!file) return false;
   const MessageHeaders headers = ParseHeaders(ReadHeaderBytes(file), nullptr);
-  *summary = MailSummary{fileName, L"", L"", L"", kUndated};
-  if (const std::string* subject = headers.Find("Subject")) summary->subject = DecodeHeaderValue(*subject);
-  if (const std::string* from = headers.Find("From")) {
-    summary->sender = SenderDisplayName(DecodeHeaderValue(*from));
-  }
-  if (const std::string* date = headers.Find("Date")) {
-    summary->date = FormatMailDate(*date);
-    summary->sortKey = MailDateSortKey(*date);
-  }
+  *summary = MailSummary{fileName, ListedSubject(headers), ListedSender(headers), ListedDate(headers), kUndated};
+  if (const std::string* date = headers.Find("Date")) summary->sortKey = MailDateSortKey(*date);
   return true;
 }
 
@@ -186,23 +185,10 @@ std::wstring MailStore::ReadMessageText(const MailFolder& folder, const std::wst
   bool cut = false;
   std::string body;
   const MessageHeaders headers = ParseHeaders(ReadFileStart(file, kPreviewBytes, &cut), &body);
-  std::wstring text;
-  if (cut) {
-    text += L"(大きなメールのため、最初の " + KilobytesText(kPreviewBytes) + L" だけを表示しています)\r\n\r\n";
-  }
-  for (const char* name : {"From", "To", "Subject", "Date"}) {
-    if (const std::string* value = headers.Find(name)) {
-      text += FromAnsi(name) + L": " + DecodeHeaderValue(*value) + L"\r\n";
-    }
-  }
-  text += L"\r\n";
-  // The preview is an edit control: every line break as CR LF.
-  for (wchar_t c : DecodeBody(headers, body)) {
-    if (c == L'\r') continue;
-    if (c == L'\n') text += L'\r';
-    text += c;
-  }
-  return text;
+  const std::wstring note =
+      cut ? L"(大きなメールのため、最初の " + KilobytesText(kPreviewBytes) + L" だけを表示しています)\r\n\r\n"
+          : std::wstring();
+  return note + PreviewText(headers, body);
 }
 
 std::vector<MoveOutcome> MailStore::MoveMessages(const MailFolder& from,

@@ -79,6 +79,9 @@ bool DeleteDirectoryTree(const std::wstring& directory);
 // The .eml files of a directory, by name.
 std::vector<std::wstring> MessageFileNames(const std::wstring& directory);
 
+// A file's first `limit` bytes (all of a smaller one); empty when it cannot be opened.
+std::string ReadFileStart(const std::wstring& path, size_t limit);
+
 // What the list shows of one message, read from its header alone: the file is read up to the
 // blank line that ends the header, and never more than kHeaderBytes. False when the file cannot
 // be opened (it has gone, for instance).

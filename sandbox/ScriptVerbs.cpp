@@ -1,7 +1,7 @@
 #include "sandbox/ScriptVerbs.h"
 
 const Verb* FindVerb(const std::wstring& name) {
-  for (const VerbTable& table : {ActionVerbs(), ExpectationVerbs()}) {
+  for (const VerbTable& table : {ActionVerbs(), ExpectationVerbs(), MailVerbs()}) {
     for (const Verb* verb = table.begin; verb != table.end; ++verb) {
       if (name == verb->shape.name) return verb;
     }

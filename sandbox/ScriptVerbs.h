@@ -32,6 +32,8 @@ struct VerbTable {
 VerbTable ActionVerbs();
 // Expectations: each checks the state now.
 VerbTable ExpectationVerbs();
+// Broken mail: made behind the client's back, previewed and checked (ScriptMailVerbs.cpp).
+VerbTable MailVerbs();
 
 // The verb so named in any table, or null.
 const Verb* FindVerb(const std::wstring& name);

@@ -113,7 +113,7 @@ TEST_F(ScratchFolder, AHeaderIsReadUpToItsCapAndNoFurther) {
   ASSERT_TRUE(ReadMessageSummary(directory_, L"early.eml", &summary));
   EXPECT_EQ(summary.subject, L"seen");
   ASSERT_TRUE(ReadMessageSummary(directory_, L"late.eml", &summary));
-  EXPECT_EQ(summary.subject, L"");
+  EXPECT_EQ(summary.subject, L"(件名なし)");  // the subject past the cap is never read
   EXPECT_FALSE(ReadMessageSummary(directory_, L"gone.eml", &summary));
 }
 

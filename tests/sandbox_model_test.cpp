@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "sandbox/HostileMail.h"
+#include "sandbox/MailCharset.h"
 #include "sandbox/MailMessage.h"
+#include "sandbox/MailMutator.h"
 #include "sandbox/MailStore.h"
 #include "sandbox/TextCodec.h"
 
@@ -22,6 +26,12 @@ std::string Hex(const std::string& bytes) {
     hex += kDigits[byte & 15];
   }
   return hex;
+}
+
+// Bytes of a literal, NULs included.
+template <size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
 }
 
 struct HeaderCase {
@@ -101,6 +111,210 @@ TEST(MailHeaders, SenderAndDateAreShownAsAListShowsThem) {
       {"yesterday", L"yesterday"},
   };
   for (const auto& date : dates) EXPECT_EQ(FormatMailDate(date.date), date.shown) << date.date;
+}
+
+// What a message list shows of broken mail: a row for any bytes, never an empty subject, and no
+// control character. U+FFFD stands for each control character and each byte of no character.
+TEST(BrokenMail, EveryFileGetsARowWithVisibleTexts) {
+  const struct {
+    std::string message;
+    const wchar_t* subject;
+    const wchar_t* sender;
+    const wchar_t* date;
+  } cases[] = {
+      {"", L"(件名なし)", L"", L""},
+      {"just some text, no header\r\nSubject: not a header here\r\n", L"(件名なし)", L"", L""},
+      {Bytes("\x00\xFF\x80:\x01\x1B\r\n\xFE\xFE"), L"(件名なし)", L"", L""},
+      {"Subject:\r\nFrom:  \r\nDate:\r\n\r\n", L"(件名なし)", L"", L""},
+      {"Subject: \t \r\n\r\n", L"(件名なし)", L"", L""},
+      {"Subject: =?UTF-8?B?" "?=\r\n", L"(件名なし)", L"", L""},
+      {Bytes("Subject: a\x00" "b\x01" "c\x7F" "d\r\n"), L"a\xFFFD" L"b\xFFFD" L"c\xFFFD" L"d", L"", L""},
+      {"Subject: =?utf-8?q?a=00b=09c=0Dd=C2=85e?=\r\n", L"a\xFFFD" L"b c d\xFFFD" L"e", L"", L""},
+      // An escape cut short by the end of the read.
+      {"Subject: \x1B$", L"\xFFFD$", L"", L""},
+      // An encoded word cut short is shown as it stands; one whole before it is decoded.
+      {"Subject: =?UTF-8?B?6KaL?= =?UTF-8?B?56mN", L"見 =?UTF-8?B?56mN", L"", L""},
+      {"From: a@example.jp\r\nSubject: x\r\nDate: Mon, 02 Nov 2026 09:15:00 +0900\r\n\r\n"
+       "Subject: in the body\r\n",
+       L"x", L"a@example.jp", L"2026/11/02 09:15"},
+  };
+  for (const auto& c : cases) {
+    const MessageHeaders headers = ParseHeaders(c.message, nullptr);
+    EXPECT_EQ(ListedSubject(headers), c.subject) << Hex(c.message);
+    EXPECT_EQ(ListedSender(headers), c.sender) << Hex(c.message);
+    EXPECT_EQ(ListedDate(headers), c.date) << Hex(c.message);
+  }
+}
+
+TEST(BrokenMail, AnUndecodableSenderShowsItsRawAddress) {
+  const struct {
+    const char* from;
+    const wchar_t* shown;
+  } cases[] = {
+      {"=?UTF-8?B?5bGx55Sw?= <yamada@example.jp>", L"山田"},
+      {"=?x-unknown?B?w6k=?= <a@example.jp>", L"a@example.jp"},
+      {"=?utf-8?B?/w==?= <b@example.jp>", L"b@example.jp"},  // 0xFF is no UTF-8
+      {"\"Bad\x01Name\" <c@example.jp>", L"c@example.jp"},
+      {"=?UTF-8?X?abc?= <d@example.jp>", L"d@example.jp"},
+      {"=?bogus?Q?x?= <e@exam", L"e@exam"},  // cut short
+      {"=?utf-8?q?=00?= <>", L"=?utf-8?q?=00?= <>"},
+      {"\xE5\xB1\xB1\xE7\x94\xB0 <f@example.jp>", L"山田"},
+      {"=?utf-8?q?=01?=", L"=?utf-8?q?=01?="},
+  };
+  for (const auto& c : cases) {
+    MessageHeaders headers;
+    headers.fields.emplace_back("From", c.from);
+    EXPECT_EQ(ListedSender(headers), c.shown) << c.from;
+  }
+}
+
+TEST(BrokenMail, DatesOutOfRangeOrCutShortAreShownAsTheyStand) {
+  const struct {
+    std::string date;
+    const wchar_t* shown;
+  } cases[] = {
+      {"Mon, 02 Nov 26 09:15 +0900", L"2026/11/02 09:15"},
+      {"Mon, 02 Nov 99 09:15 +0900", L"1999/11/02 09:15"},
+      {"Mon, 32 Nov 2026 09:15", L"Mon, 32 Nov 2026 09:15"},
+      {"02 Nov 2026 24:00", L"02 Nov 2026 24:00"},
+      {"02 Nov 99999999999 09:15", L"02 Nov 99999999999 09:15"},
+      {"02 November 2026 09:15", L"02 November 2026 09:15"},
+      {"Mon, 02 Nov 2026 09:", L"Mon, 02 Nov 2026 09:"},
+      {"Mon, 02 No", L"Mon, 02 No"},
+      {Bytes("2 Nov\x00 2026"), L"2 Nov\xFFFD 2026"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatMailDate(c.date), c.shown) << Hex(c.date);
+}
+
+TEST(BrokenMail, TheHeaderEndsAtTheFirstLineThatIsNoField) {
+  const struct {
+    const char* message;
+    std::vector<std::pair<std::string, std::string>> fields;
+    const char* body;
+  } cases[] = {
+      {"Subject: a\r\nno colon here\r\nFrom: b\r\n", {{"Subject", "a"}}, "no colon here\r\nFrom: b\r\n"},
+      {"From a@b Mon Nov  2 09:15:00 2026\nSubject: x\n\nbody", {{"Subject", "x"}}, "body"},
+      {"Subject : spaced\r\n\r\n", {{"Subject", "spaced"}}, ""},
+      {"\r\nSubject: x", {}, "Subject: x"},
+      {" continued\r\nSubject: x\r\n", {}, " continued\r\nSubject: x\r\n"},
+      {"Subject: cut short", {{"Subject", "cut short"}}, ""},
+      {"X-\x80: 1\r\nSubject: y\r\n\r\n", {}, "X-\x80: 1\r\nSubject: y\r\n\r\n"},
+      {"Subject: two\r\n\tlines\r\n", {{"Subject", "two\tlines"}}, ""},
+  };
+  for (const auto& c : cases) {
+    std::string body = "(untouched)";
+    const MessageHeaders headers = ParseHeaders(c.message, &body);
+    EXPECT_EQ(headers.fields, c.fields) << c.message;
+    EXPECT_EQ(body, c.body) << c.message;
+  }
+}
+
+TEST(BrokenMail, ThePreviewKeepsLinesAndTabsAndShowsOtherControlCharacters) {
+  std::string body;
+  const MessageHeaders headers = ParseHeaders(
+      Bytes("From: a@example.jp\r\nSubject: s\x01\r\n\r\na\x00" "b\rc\nd\r\n\te\x1B\r\n"), &body);
+  EXPECT_EQ(PreviewText(headers, body),
+            L"From: a@example.jp\r\nSubject: s\xFFFD\r\n\r\na\xFFFD" L"b\r\nc\r\nd\r\n\te\xFFFD\r\n");
+}
+
+TEST(BrokenMail, ThePreviewCutsLongLinesIntoPiecesAnEditControlWrapsQuickly) {
+  std::string body;
+  const MessageHeaders headers = ParseHeaders("Subject: " + std::string(1500, 's') +
+                                                  "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+                                                  std::string(2001, 'b') + "\r\n" + std::string(999, 'a') +
+                                                  "\xF0\x9F\x98\x80\r\nend\r\n",
+                                              &body);
+  const std::wstring expected = L"Subject: " + std::wstring(991, L's') + L"\r\n" + std::wstring(509, L's') +
+                                L"\r\n\r\n" + std::wstring(1000, L'b') + L"\r\n" + std::wstring(1000, L'b') +
+                                L"\r\nb\r\n" + std::wstring(999, L'a') + L"\r\n\xD83D\xDE00\r\nend\r\n";
+  EXPECT_EQ(PreviewText(headers, body), expected);
+}
+
+// Long runs of text that only look like encoded words are read in one pass and shown as they are;
+// long runs of real ones are all decoded.
+TEST(BrokenMail, LongHeaderLinesDecodeWhole) {
+  std::string falseStarts, words;
+  std::wstring decodedWords;
+  for (int i = 0; i < 2000; ++i) {
+    falseStarts += "=?x?B?x";
+    words += "=?UTF-8?B?6KaL?=";
+    decodedWords += L"見";
+  }
+  EXPECT_EQ(DecodeHeaderValue(falseStarts), std::wstring(falseStarts.begin(), falseStarts.end()));
+  EXPECT_EQ(DecodeHeaderValue(words), decodedWords);
+}
+
+// The conversion behind the decoding never drops a byte out of sight: a byte that forms no
+// character comes out as a character, and a whole text never comes out empty.
+TEST(BrokenMail, BytesOfNoCharacterStillShowAsACharacter) {
+  const struct {
+    unsigned codePage;
+    std::string bytes;
+    const wchar_t* text;
+  } cases[] = {
+      {65001, "a\xFF" "b", L"a\xFFFD" L"b"},
+      {65001, "\xE3\x83", L"\xFFFD"},
+      {932, "a\x81", L"a\x30FB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FromCodePage(c.codePage, c.bytes), c.text) << Hex(c.bytes);
+}
+
+bool HasControlCharacter(const std::wstring& text, bool tabsAndLineBreaksAllowed) {
+  for (wchar_t c : text) {
+    const bool layout = c == L'\t' || c == L'\r' || c == L'\n';
+    if ((c < 0x20 || (c >= 0x7F && c <= 0x9F)) && !(layout && tabsAndLineBreaksAllowed)) return true;
+  }
+  return false;
+}
+
+// The hostile set as the list and the preview show it.
+TEST(HostileMail, EachMessageShowsARowAndAPreviewWithNoControlCharacter) {
+  const std::wstring kSubject8000 = [] {
+    std::wstring subject;
+    for (int i = 0; i < 4000; ++i) subject += L"件名";
+    return subject;
+  }();
+  const std::map<std::wstring, std::vector<std::wstring>> expected = {
+      {L"empty.eml", {L"(件名なし)", L"", L""}},
+      {L"binary-junk.eml", {L"(件名なし)", L"", L""}},
+      {L"no-header.eml", {L"(件名なし)", L"", L""}},
+      {L"huge-body.eml", {L"20 MB body", L"Hostile", L"2026/11/02 09:15"}},
+      {L"huge-subject.eml", {kSubject8000, L"Hostile", L"2026/11/02 09:15"}},
+      {L"huge-header-line.eml", {L"a To line of 1 MB", L"Hostile", L"2026/11/02 09:15"}},
+      {L"nul-in-headers.eml", {L"before\xFFFD" L"after", L"nul@example.jp", L"2026/11/02 09:15"}},
+      {L"control-bytes.eml",
+       {L"bell\xFFFD escape\xFFFD delete\xFFFD c1\xFFFD nul\xFFFD", L"Hostile", L"2026/11/02 09:15"}},
+      {L"broken-encoded-words.eml", {L"=ZZ =?ISO-2022-JP?B?GyRCM", L"broken@example.jp", L"2026/11/02 09:15"}},
+      {L"unknown-charset.eml", {L"Qapla'", L"klingon@example.jp", L"2026/11/02 09:15"}},
+      {L"cut-in-a-character.eml", {L"cut \xFFFD", L"Hostile", L"2026/11/02 09:15"}},
+      {L"bad-date.eml", {L"date out of range", L"date@example.jp", L"99 Nov 99999999999 25:61"}},
+      {L"base64-junk.eml", {L"base64 body of junk", L"Hostile", L"2026/11/02 09:15"}},
+      {std::wstring(kDeepFolderPath) + L"\\deep.eml", {L"deep down", L"Hostile", L"2026/11/02 09:15"}},
+  };
+  std::map<std::wstring, std::vector<std::wstring>> shown;
+  for (const HostileMessage& message : HostileMessages()) {
+    std::string body;
+    const MessageHeaders headers = ParseHeaders(message.bytes, &body);
+    shown[message.path] = {ListedSubject(headers), ListedSender(headers), ListedDate(headers)};
+    EXPECT_FALSE(HasControlCharacter(PreviewText(headers, body), true)) << message.path;
+  }
+  EXPECT_EQ(shown, expected);
+}
+
+TEST(HostileMail, TheMutatorGivesTheSameMessagesForTheSameSeed) {
+  const std::vector<std::string> sources = {"From: a@example.jp\r\nSubject: one\r\n\r\nbody\r\n",
+                                            "Subject: =?UTF-8?B?6KaL?=\r\n\r\ntwo\r\n"};
+  MailMutator first(sources, 7), again(sources, 7), other(sources, 8);
+  int differing = 0;
+  for (int i = 0; i < 200; ++i) {
+    const std::string message = first.Next();
+    EXPECT_EQ(again.Next(), message);
+    if (other.Next() != message) ++differing;
+    const MessageHeaders headers = ParseHeaders(message, nullptr);
+    EXPECT_FALSE(HasControlCharacter(ListedSubject(headers) + ListedSender(headers) + ListedDate(headers), false))
+        << Hex(message);
+  }
+  EXPECT_GT(differing, 150);
 }
 
 // A store made on disk for one test and removed after it.
