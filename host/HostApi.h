@@ -113,7 +113,8 @@ enum HostField : int {
   kSetStatus = FieldNamed("ZVA_SetStatus"),
 };
 
-// The oldest host version that is accepted without ZVA_SetStatus, compared as text.
+// A host whose version text sorts here or later (compared as text), or is longer than seven
+// bytes, must export ZVA_SetStatus.
 constexpr char kFirstVersionNeedingSetStatus[] = "2.00.06";
 
 // Entry points into the executable that loaded us. Every host call goes through here.
