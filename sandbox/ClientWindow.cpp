@@ -496,6 +496,9 @@ LRESULT ClientWindow::OnListNotify(const NMHDR& header) {
     case NM_DBLCLK:
       OnCommand(IDM_OPEN);
       return 0;
+    case NM_CUSTOMDRAW:
+      return DrawListSelection(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)),
+                               GetFocus() == list_);
     default:
       return 0;
   }

@@ -42,3 +42,15 @@ LRESULT DrawTreeSelection(NMTVCUSTOMDRAW& draw, bool treeFocused) {
   draw.clrTextBk = Blend(GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW), kUnfocusedSelectionShare);
   return CDRF_NEWFONT;
 }
+
+LRESULT DrawListSelection(NMLVCUSTOMDRAW& draw, bool listFocused) {
+  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT || listFocused) return CDRF_DODEFAULT;
+  const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+  if (ListView_GetItemState(draw.nmcd.hdr.hwndFrom, row, LVIS_SELECTED) == 0) return CDRF_DODEFAULT;
+  // The list would paint its own pale unfocused selection over these colours.
+  draw.nmcd.uItemState &= ~CDIS_SELECTED;
+  draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
+  draw.clrTextBk = Blend(GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW), kUnfocusedSelectionShare);
+  return CDRF_NEWFONT;
+}

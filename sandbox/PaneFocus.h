@@ -21,3 +21,6 @@ HWND NextPane(const Panes& panes, HWND from, bool backward);
 // The folder tree's custom draw: the current folder stays plainly marked while another pane has
 // the focus, where the tree's own unfocused selection is hardly visible.
 LRESULT DrawTreeSelection(NMTVCUSTOMDRAW& draw, bool treeFocused);
+
+// The message list's custom draw, likewise: its selected rows stay marked while it lacks the focus.
+LRESULT DrawListSelection(NMLVCUSTOMDRAW& draw, bool listFocused);
