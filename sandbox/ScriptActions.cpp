@@ -238,9 +238,7 @@ StepOutcome Capture(ScriptRunner& runner, const ScriptStep& step) {
 }
 
 StepOutcome DeleteOnDisk(ScriptRunner& runner, const ScriptStep& step) {
-  std::wstring id = step.rest;
-  if (!id.empty() && id.back() == L'\\') id.pop_back();
-  const std::wstring directory = runner.storeRoot() + L"\\" + id;
+  const std::wstring directory = runner.FolderDirectory(step.rest);
   if (!DeleteDirectoryTree(directory)) runner.Fail(L"could not delete " + directory);
   Log().Line(L"  behind the client's back, " + directory + L" is deleted from the disk");
   return StepOutcome::kDone;

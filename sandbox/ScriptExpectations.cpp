@@ -23,6 +23,15 @@ std::wstring Joined(const std::vector<std::wstring>& words) {
   return text.empty() ? L"(none)" : text;
 }
 
+// The folder's directory; a folder missing from the disk fails the run.
+std::wstring FolderOnDisk(ScriptRunner& runner, const std::wstring& folderId) {
+  const std::wstring directory = runner.FolderDirectory(folderId);
+  if (GetFileAttributesW(directory.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    runner.Fail(L"the folder " + folderId + L" is not on the disk");
+  }
+  return directory;
+}
+
 // The open message box; fails the run when there is none.
 HWND RequireMessageBox(ScriptRunner& runner) {
   HWND dialog = OpenDialog();
@@ -60,11 +69,7 @@ StepOutcome ExpectFiles(ScriptRunner& runner, const ScriptStep& step) {
   const std::wstring& id = step.words[0];
   std::vector<std::wstring> expected(step.words.begin() + 1, step.words.end());
   std::sort(expected.begin(), expected.end());
-  const std::wstring directory =
-      runner.storeRoot() + L"\\" + (id.back() == L'\\' ? id.substr(0, id.size() - 1) : id);
-  if (GetFileAttributesW(directory.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    runner.Fail(L"the folder " + id + L" is not on the disk");
-  }
+  const std::wstring directory = FolderOnDisk(runner, id);
   const std::vector<std::wstring> found = MessageFileNames(directory);
   if (found != expected) runner.Fail(id + L" holds " + Joined(found) + L", not " + Joined(expected));
   Log().Line(L"  ok: on disk, " + id + L" holds " + Joined(found));
@@ -146,10 +151,7 @@ StepOutcome ExpectMenuNext(ScriptRunner& runner, const ScriptStep& step) {
 }
 
 StepOutcome ExpectFileCount(ScriptRunner& runner, const ScriptStep& step) {
-  const std::wstring directory = runner.FolderDirectory(step.words[0]);
-  if (GetFileAttributesW(directory.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    runner.Fail(L"the folder " + step.words[0] + L" is not on the disk");
-  }
+  const std::wstring directory = FolderOnDisk(runner, step.words[0]);
   const std::wstring count = std::to_wstring(MessageFileNames(directory).size());
   if (count != step.words[1]) runner.Fail(L"on disk, " + step.words[0] + L" holds " + count + L" messages");
   Log().Line(L"  ok: on disk, " + step.words[0] + L" holds " + count + L" messages");

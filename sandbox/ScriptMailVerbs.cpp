@@ -25,12 +25,6 @@ constexpr size_t kMutationSourceBytes = 16 * 1024;
 constexpr int kListColumns = 3;
 constexpr wchar_t kMutatedPrefix[] = L"mutated-";
 
-// A folder named in a script, as a directory of the store, whether it exists yet or not.
-std::wstring FolderDirectory(const ScriptRunner& runner, std::wstring id) {
-  if (!id.empty() && id.back() == L'\\') id.pop_back();
-  return runner.storeRoot() + L"\\" + id;
-}
-
 // Creates `directory` and every folder above it that is missing.
 bool CreateDirectories(const std::wstring& directory) {
   for (size_t at = directory.find(L'\\', 3); at != std::wstring::npos; at = directory.find(L'\\', at + 1)) {
@@ -138,7 +132,7 @@ int RequireRow(ScriptRunner& runner, const std::wstring& fileName) {
 // ---- Verbs ---------------------------------------------------------------------------------------
 
 StepOutcome MakeHostileMessages(ScriptRunner& runner, const ScriptStep& step) {
-  const std::wstring directory = FolderDirectory(runner, step.rest);
+  const std::wstring directory = runner.FolderDirectory(step.rest);
   size_t largest = 0;
   const std::vector<HostileMessage> messages = HostileMessages();
   for (const HostileMessage& message : messages) {
@@ -154,7 +148,7 @@ StepOutcome MakeHostileMessages(ScriptRunner& runner, const ScriptStep& step) {
 }
 
 StepOutcome MakeMutatedMessages(ScriptRunner& runner, const ScriptStep& step) {
-  const std::wstring directory = FolderDirectory(runner, step.words[0]);
+  const std::wstring directory = runner.FolderDirectory(step.words[0]);
   const unsigned count = static_cast<unsigned>(std::wcstoul(step.words[1].c_str(), nullptr, 10));
   const unsigned seed = static_cast<unsigned>(std::wcstoul(step.words[2].c_str(), nullptr, 10));
   if (!CreateDirectories(directory)) runner.Fail(L"could not create " + directory);

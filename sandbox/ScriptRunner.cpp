@@ -15,6 +15,11 @@ ScriptRunner* theRunner = nullptr;
 
 constexpr UINT kTickMilliseconds = 10;
 
+// The one line a failed run ends with; the failing-scenario checks look for it.
+void LogFailure(int line, const std::wstring& problem) {
+  Log().Line(L"FAILED (line " + std::to_wstring(line) + L"): " + problem);
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps, const std::wstring& storeRoot, DWORD timeLimit)
@@ -40,7 +45,7 @@ void ScriptRunner::ClientClosed(int pluginsStayedLoaded) {
 bool ScriptRunner::WantsRestart() {
   if (startsAwaited_ > startsSeen_) return true;
   if (!closing_) {
-    Log().Line(L"FAILED (line " + std::to_wstring(currentLine_) + L"): the client closed before the script ended");
+    LogFailure(currentLine_, L"the client closed before the script ended");
     exitCode_ = 1;
   }
   over_ = true;
@@ -70,8 +75,8 @@ DWORD WINAPI ScriptRunner::Watchdog(LPVOID runner) {
   const DWORD start = GetTickCount();
   while (!self.over_) {
     if (GetTickCount() - start > self.timeLimit_) {
-      Log().Line(L"FAILED (line " + std::to_wstring(self.currentLine_) + L"): the run did not end within " +
-                 std::to_wstring(self.timeLimit_ / 1000) + L" seconds; it hangs");
+      LogFailure(self.currentLine_,
+                 L"the run did not end within " + std::to_wstring(self.timeLimit_ / 1000) + L" seconds; it hangs");
       ExitEarly(3);
     }
     Sleep(200);
@@ -120,7 +125,7 @@ bool ScriptRunner::Ready() {
 }
 
 void ScriptRunner::Fail(const std::wstring& problem) {
-  Log().Line(L"FAILED (line " + std::to_wstring(currentLine_) + L"): " + problem);
+  LogFailure(currentLine_, problem);
   over_ = true;
   LogStoreState(storeRoot_, L"the store on disk when the run failed");
   ExitEarly(1);

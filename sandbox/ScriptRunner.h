@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,7 +35,6 @@ class ScriptRunner {
   // Fails the run when a popup menu, message box or dialog is open: `action` needs none.
   void RequireNothingOpen(const wchar_t* action);
   Mouse& mouse() { return mouse_; }
-  const std::wstring& storeRoot() const { return storeRoot_; }
   // The directory of a folder as a script names it ("太郎\受信箱", "太郎\").
   std::wstring FolderDirectory(const std::wstring& folderId) const;
   // The client goes on handling its messages meanwhile.
@@ -66,9 +66,9 @@ class ScriptRunner {
   bool waiting_ = false;
   bool closing_ = false;
   bool busy_ = false;
-  volatile bool over_ = false;
+  std::atomic<bool> over_{false};  // read by the watchdog thread
   int exitCode_ = 0;
   HWND lastSeenWindow_ = nullptr;
-  int currentLine_ = 0;
+  std::atomic<int> currentLine_{0};  // read by the watchdog thread
   std::function<void()> rest_;
 };

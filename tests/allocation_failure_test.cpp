@@ -248,6 +248,7 @@ TEST_F(AllocationFailure, WithEveryAllocationFailingTheHostStillGetsItsAnswers) 
     failedAllocations = 0;
     EXPECT_EQ(gesture.answer, gesture.gesture()) << gesture.name;
     EXPECT_LE(1, failedAllocations) << gesture.name;
+    ASSERT_FALSE(host().calls.empty()) << gesture.name;
     EXPECT_EQ("ZVA_GetCurrentMailBox()", host().calls.front()) << gesture.name;
     failuresToCome = 0;
   }
