@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "sandbox/FolderReader.h"
-#include "sandbox/GeneratedMail.h"
-#include "sandbox/MailStore.h"
-#include "sandbox/MessageList.h"
-#include "sandbox/TextCodec.h"
+#include "sandbox/base/TextCodec.h"
+#include "sandbox/store/FolderReader.h"
+#include "sandbox/store/MailStore.h"
+#include "sandbox/store/MessageList.h"
+#include "sandbox/testmail/GeneratedMail.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ size_t ReadFloor(const std::wstring& directory) {
 // What the client's window does to open a folder, less the painting.
 MessageList OpenAsTheClientDoes(const std::wstring& directory, HWND window) {
   MessageList list;
-  FolderReader reader(directory, window, WM_APP);
+  FolderReader reader(directory, [w = window] { return PostMessageW(w, WM_APP, 0, 0) != 0; });
   MSG message;
   while (GetMessageW(&message, window, 0, 0) > 0) {
     const bool finished = reader.finished();

@@ -6,7 +6,7 @@
 // as U+30FB, as Windows gives it.
 #include <string>
 
-#include "sandbox/TextCodec.h"
+#include "sandbox/base/TextCodec.h"
 
 namespace {
 

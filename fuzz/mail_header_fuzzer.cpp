@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "sandbox/MailMessage.h"
-#include "sandbox/MailMutator.h"
+#include "sandbox/mail/MailMessage.h"
+#include "sandbox/testmail/MailMutator.h"
 
 namespace {
 

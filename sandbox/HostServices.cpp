@@ -4,10 +4,11 @@
 // cannot.
 #include <windows.h>
 
-#include "sandbox/Boundary.h"
-#include "sandbox/ClientWindow.h"
-#include "sandbox/TextCodec.h"
-#include "sandbox/Transcript.h"
+#include "sandbox/base/Boundary.h"
+#include "sandbox/base/TextCodec.h"
+#include "sandbox/base/Transcript.h"
+#include "sandbox/plugins/ClientServices.h"
+#include "sandbox/plugins/PluginHost.h"
 
 #define HOST_EXPORT extern "C"
 
@@ -24,14 +25,9 @@ std::wstring Quoted(const char* text) {
 HOST_EXPORT const char* WINAPI ZVA_GetVersion() { return kHostVersion; }
 
 HOST_EXPORT int WINAPI ZVA_GetWindowHandles(HWND* main, HWND* tree, HWND* list, HWND* preview) {
-  ClientWindow* client = ClientWindow::Active();  // nothing here throws
-  HWND windows[4] = {};
-  if (client != nullptr) {
-    windows[0] = client->main();
-    windows[1] = client->tree();
-    windows[2] = client->list();
-    windows[3] = client->preview();
-  }
+  ClientServices* client = ActiveClient();  // nothing here throws
+  const ClientServices::Windows shown = client != nullptr ? client->windows() : ClientServices::Windows{};
+  const HWND windows[4] = {shown.main, shown.tree, shown.list, shown.preview};
   HWND* out[4] = {main, tree, list, preview};
   for (int i = 0; i < 4; ++i) {
     if (out[i] != nullptr) *out[i] = windows[i];
@@ -42,7 +38,7 @@ HOST_EXPORT int WINAPI ZVA_GetWindowHandles(HWND* main, HWND* tree, HWND* list, 
 HOST_EXPORT int WINAPI ZVA_RegisterCommand(const char* description, int target,
                                            PluginCommand callback) {
   return Guarded(L"ZVA_RegisterCommand", 0, [&] {
-    ClientWindow* client = ClientWindow::Active();
+    ClientServices* client = ActiveClient();
     if (client == nullptr || callback == nullptr) return 0;
     return client->plugins().Register(description, target, callback);
   });
@@ -50,7 +46,7 @@ HOST_EXPORT int WINAPI ZVA_RegisterCommand(const char* description, int target,
 
 HOST_EXPORT const char* WINAPI ZVA_GetCurrentMailBox() {
   return Guarded(L"ZVA_GetCurrentMailBox", "", [] {
-    ClientWindow* client = ClientWindow::Active();
+    ClientServices* client = ActiveClient();
     if (client == nullptr) return "";
     return client->plugins().Hand(client->CurrentMailboxId());
   });
@@ -58,7 +54,7 @@ HOST_EXPORT const char* WINAPI ZVA_GetCurrentMailBox() {
 
 HOST_EXPORT const char* WINAPI ZVA_GetCurrentFolder() {
   return Guarded(L"ZVA_GetCurrentFolder", "", [] {
-    ClientWindow* client = ClientWindow::Active();
+    ClientServices* client = ActiveClient();
     if (client == nullptr) return "";
     return client->plugins().Hand(client->CurrentFolderId());
   });
@@ -66,7 +62,7 @@ HOST_EXPORT const char* WINAPI ZVA_GetCurrentFolder() {
 
 HOST_EXPORT int WINAPI ZVA_SetCurrentFolder(const char* folder) {
   return Guarded(L"ZVA_SetCurrentFolder", 0, [&] {
-    ClientWindow* client = ClientWindow::Active();
+    ClientServices* client = ActiveClient();
     if (client == nullptr || folder == nullptr) return 0;
     const int result = client->SelectFolder(folder) ? 1 : 0;
     Log().Line(L"  ZVA_SetCurrentFolder(" + Quoted(folder) + L") = " + std::to_wstring(result));
@@ -76,16 +72,16 @@ HOST_EXPORT int WINAPI ZVA_SetCurrentFolder(const char* folder) {
 
 HOST_EXPORT const char* WINAPI ZVA_GetFolderDisplayName(const char* folder) {
   return Guarded(L"ZVA_GetFolderDisplayName", static_cast<const char*>(nullptr), [&]() -> const char* {
-    ClientWindow* client = ClientWindow::Active();
+    ClientServices* client = ActiveClient();
     if (client == nullptr || folder == nullptr) return nullptr;
-    const MailFolder* found = client->store().FindFolder(folder);
-    return found != nullptr ? client->plugins().Hand(ToAnsi(found->displayName)) : nullptr;
+    std::wstring name;
+    return client->FolderDisplayName(folder, &name) ? client->plugins().Hand(ToAnsi(name)) : nullptr;
   });
 }
 
 HOST_EXPORT int WINAPI ZVA_MoveSelectedMessages(const char* folder, int) {
   return Guarded(L"ZVA_MoveSelectedMessages", 0, [&] {
-    ClientWindow* client = ClientWindow::Active();
+    ClientServices* client = ActiveClient();
     if (client == nullptr || folder == nullptr) return 0;
     Log().Line(L"  ZVA_MoveSelectedMessages(" + Quoted(folder) + L", 0)");
     const int result = client->MoveSelectedMessages(folder);

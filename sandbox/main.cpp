@@ -11,18 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "sandbox/Boundary.h"
-#include "sandbox/ClientWindow.h"
-#include "sandbox/Handles.h"
-#include "sandbox/MailStore.h"
-#include "sandbox/PluginHost.h"
-#include "sandbox/ScratchRegistry.h"
-#include "sandbox/ScriptLanguage.h"
-#include "sandbox/ScriptRunner.h"
-#include "sandbox/ScriptVerbs.h"
-#include "sandbox/StoreReport.h"
-#include "sandbox/TextCodec.h"
-#include "sandbox/Transcript.h"
+#include "sandbox/base/Boundary.h"
+#include "sandbox/base/Handles.h"
+#include "sandbox/base/ScratchRegistry.h"
+#include "sandbox/base/TextCodec.h"
+#include "sandbox/base/Transcript.h"
+#include "sandbox/plugins/PluginHost.h"
+#include "sandbox/plugins/SettingsKey.h"
+#include "sandbox/script/ScriptLanguage.h"
+#include "sandbox/script/ScriptRunner.h"
+#include "sandbox/script/ScriptVerbs.h"
+#include "sandbox/script/StoreReport.h"
+#include "sandbox/store/MailStore.h"
+#include "sandbox/window/ClientWindow.h"
 
 namespace {
 
@@ -85,22 +86,14 @@ std::string ReadWholeFile(const std::wstring& path, bool* ok) {
   return bytes;
 }
 
-// The settings key is the client's: it makes it when it is missing, before any plug-in loads.
-void CreateSettingsKey() {
-  UniqueKey key;
-  DWORD disposition = 0;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Put(),
-                      &disposition) == ERROR_SUCCESS &&
-      disposition == REG_CREATED_NEW_KEY) {
-    Log().Line(L"  created the settings key HKEY_CURRENT_USER\\" + std::wstring(kSettingsKeyPath));
-  }
-}
-
 // One run of the client, from start to close.
 void RunClient(MailStore& store, const Options& options, ScriptRunner* runner) {
   Log().Line(L"");
   Log().Line(L"== the client starts ==");
-  CreateSettingsKey();
+  // The settings key is the client's: it makes it when it is missing, before any plug-in loads.
+  if (CreateSettingsKeyIfMissing()) {
+    Log().Line(L"  created the settings key HKEY_CURRENT_USER\\" + std::wstring(kSettingsKeyPath));
+  }
   store.Rescan();
   PluginHost plugins;
   ClientWindow client(store, plugins);

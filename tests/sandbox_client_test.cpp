@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "sandbox/Boundary.h"
-#include "sandbox/PaneFocus.h"
-#include "sandbox/PaneLayout.h"
-#include "sandbox/TextCodec.h"
-#include "sandbox/Transcript.h"
+#include "sandbox/base/Boundary.h"
+#include "sandbox/base/TextCodec.h"
+#include "sandbox/base/Transcript.h"
+#include "sandbox/window/PaneFocus.h"
+#include "sandbox/window/PaneLayout.h"
 
 // Found by the comparisons of the tests, beside PaneBox's own namespace.
 bool operator==(const PaneBox& a, const PaneBox& b) {

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "sandbox/FolderReader.h"
-#include "sandbox/GeneratedMail.h"
-#include "sandbox/MailStore.h"
-#include "sandbox/MessageList.h"
+#include "sandbox/mail/MailDate.h"
+#include "sandbox/store/FolderReader.h"
+#include "sandbox/store/MailStore.h"
+#include "sandbox/store/MessageList.h"
+#include "sandbox/testmail/GeneratedMail.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST_F(ScratchFolder, TheReaderHandsOverEveryRowOnceAndKnowsTheTotal) {
   ASSERT_TRUE(WriteGeneratedMessages(directory_, 1500, &problem)) << problem;
   Write(L"notes.txt", "not a message");
   const MessageWindow window;
-  FolderReader reader(directory_, window.handle, WM_APP);
+  FolderReader reader(directory_, [w = window.handle] { return PostMessageW(w, WM_APP, 0, 0) != 0; });
   int nudges = 0;
   const std::vector<MailSummary> rows = ReadAll(reader, window.handle, &nudges);
   EXPECT_TRUE(reader.finished());
@@ -174,7 +175,7 @@ TEST_F(ScratchFolder, AReaderStoppedMidwayEndsWithoutHandingOverMore) {
   std::wstring problem;
   ASSERT_TRUE(WriteGeneratedMessages(directory_, 3000, &problem)) << problem;
   const MessageWindow window;
-  auto reader = std::make_unique<FolderReader>(directory_, window.handle, WM_APP);
+  auto reader = std::make_unique<FolderReader>(directory_, [w = window.handle] { return PostMessageW(w, WM_APP, 0, 0) != 0; });
   reader.reset();  // as when the user picks another folder at once: it must return, not hang
   MSG message;
   while (PeekMessageW(&message, window.handle, 0, 0, PM_REMOVE)) {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "sandbox/HostileMail.h"
-#include "sandbox/MailCharset.h"
-#include "sandbox/MailMessage.h"
-#include "sandbox/MailMutator.h"
-#include "sandbox/MailStore.h"
-#include "sandbox/TextCodec.h"
+#include "sandbox/base/TextCodec.h"
+#include "sandbox/mail/MailCharset.h"
+#include "sandbox/mail/MailMessage.h"
+#include "sandbox/store/MailStore.h"
+#include "sandbox/testmail/HostileMail.h"
+#include "sandbox/testmail/MailMutator.h"
 
 namespace {
 

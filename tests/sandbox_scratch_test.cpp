@@ -8,8 +8,8 @@
 #include <exception>
 #include <string>
 
-#include "sandbox/Handles.h"
-#include "sandbox/ScratchRegistry.h"
+#include "sandbox/base/Handles.h"
+#include "sandbox/base/ScratchRegistry.h"
 
 namespace {
 

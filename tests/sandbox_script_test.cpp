@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "sandbox/Keys.h"
-#include "sandbox/ScriptLanguage.h"
+#include "sandbox/input/ScreenQueries.h"
+#include "sandbox/plugins/KeyState.h"
+#include "sandbox/script/KeyNames.h"
+#include "sandbox/script/ScriptLanguage.h"
 
 namespace {
 
