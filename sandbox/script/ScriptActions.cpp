@@ -121,6 +121,11 @@ StepOutcome AltDoubleClick(ScriptRunner& runner, const ScriptStep& step) {
   return ClickMessage(runner, step.rest, MouseButton::kLeft, 2, VK_MENU);
 }
 
+StepOutcome CtrlDoubleClick(ScriptRunner& runner, const ScriptStep& step) {
+  runner.RequireNothingOpen(L"Ctrl+double-click");
+  return ClickMessage(runner, step.rest, MouseButton::kLeft, 2, VK_CONTROL);
+}
+
 StepOutcome ClickPane(ScriptRunner& runner, const ScriptStep& step) {
   runner.RequireNothingOpen(L"click into a pane");
   RECT rect = {};
@@ -224,6 +229,15 @@ StepOutcome Restart(ScriptRunner& runner, const ScriptStep&) {
 
 // ---- No input: waiting, pictures, the world changing behind the client's back ----------------------
 
+// As a client that unloads its plug-ins before its windows go: whatever input comes meanwhile
+// goes through what the plug-ins left on the windows.
+StepOutcome UnloadPlugins(ScriptRunner& runner, const ScriptStep&) {
+  runner.RequireNothingOpen(L"unload the plug-ins");
+  Log().Line(L"  the plug-ins are told to exit and unloaded; the window stays");
+  ClientWindow::Active()->plugins().ExitAndUnloadAll();
+  return StepOutcome::kDone;
+}
+
 StepOutcome Wait(ScriptRunner& runner, const ScriptStep& step) {
   runner.WaitFor(static_cast<DWORD>(std::wcstoul(step.rest.c_str(), nullptr, 10)));
   return StepOutcome::kWaiting;
@@ -292,11 +306,13 @@ constexpr Verb kActions[] = {
     {{L"key", 1, IsKeyName}, PressKey},
     {{L"double-click", 1, nullptr}, DoubleClick},
     {{L"alt-double-click", 1, nullptr}, AltDoubleClick},
+    {{L"ctrl-double-click", 1, nullptr}, CtrlDoubleClick},
     {{L"answer", 1, nullptr}, AnswerDialog},
     {{L"click", 1, IsPaneName}, ClickPane},
     {{L"drag-splitter", 2, IsSplitterAndPosition}, DragSplitter},
     {{L"resize", 2, IsWidthAndHeight}, Resize},
     {{L"restart", 0, nullptr}, Restart},
+    {{L"unload-plugins", 0, nullptr}, UnloadPlugins},
     {{L"wait", 1, nullptr}, Wait},
     {{L"capture", 1, nullptr}, Capture},
     {{L"delete-on-disk", 1, nullptr}, DeleteOnDisk},
