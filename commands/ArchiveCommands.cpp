@@ -5,8 +5,6 @@
 #include "commands/PluginName.h"
 #include "destinations/DestinationStore.h"
 
-const char kPluginName[] = ZVARCHIVE_PLUGIN_NAME;
-
 namespace {
 
 constexpr UINT kWarningBox = MB_OK | MB_ICONWARNING;
@@ -25,7 +23,7 @@ constexpr char kDestinationNotSavedTail[] =
     "この設定は次回の起動時には失われます。";
 
 void ShowMessage(HWND owner, const std::string& text, UINT flags) {
-  MessageBoxA(owner, text.c_str(), kPluginName, flags);
+  MessageBoxA(owner, text.c_str(), ZVARCHIVE_PLUGIN_NAME, flags);
 }
 
 // The current mailbox's destination, or nothing when the host gave no mailbox. A mailbox without

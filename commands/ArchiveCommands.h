@@ -12,9 +12,6 @@ struct CommandContext {
   const RegistrySettings* settings;
 };
 
-// The plug-in's name, also the caption of every message box it shows.
-extern const char kPluginName[];
-
 // Moves the selected messages into the current mailbox's archive folder.
 void ArchiveSelectedMessages(const CommandContext& context, HWND owner);
 // Makes the current mailbox's archive folder the host's current folder.

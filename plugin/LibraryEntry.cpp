@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "destinations/DestinationStore.h"
+#include "destinations/RegistrySettings.h"
 #include "plugin/PluginState.h"
 
 // Frees what the C++ runtime allocated for itself: the block kept for exceptions thrown when

@@ -24,9 +24,6 @@ struct PluginState {
 
 PluginState& ThePlugin();
 
-// The host's settings key, which holds our one value.
-constexpr wchar_t kSettingsSubkey[] = L"Software\\Ondrel\\Z2\\Settings";
-
 // Entry points the host and Windows call back without any context of ours.
 void WINAPI ArchiveSelectedMessagesCallback(HWND window, LONG parameter);
 void WINAPI SetArchiveDestinationCallback(HWND window, LONG parameter);
