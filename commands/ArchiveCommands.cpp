@@ -3,7 +3,9 @@
 #include <string>
 
 #include "commands/PluginName.h"
+#include "destinations/ArchiveDestinationTable.h"
 #include "destinations/DestinationStore.h"
+#include "host/HostApi.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <windows.h>
 
-#include "destinations/ArchiveDestinationTable.h"
-#include "destinations/RegistrySettings.h"
-#include "host/HostApi.h"
+class ArchiveDestinationTable;
+class HostApi;
+class RegistrySettings;
 
 // What a command works on: the host, the destinations, and where they are saved.
 struct CommandContext {

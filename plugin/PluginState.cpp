@@ -1,6 +1,7 @@
 #include "plugin/PluginState.h"
 
 #include "plugin/ExceptionBoundary.h"
+#include "ui/KeyDispatch.h"
 
 namespace {
 // Constructed before the library entry first runs, destroyed after its last run.

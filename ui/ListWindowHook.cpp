@@ -6,8 +6,6 @@ WNDPROC CurrentProc(HWND window) {
   return reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
 }
 
-bool AltIsDown() { return (GetKeyState(VK_MENU) & 0x80) != 0; }
-
 }  // namespace
 
 void InstallListWindowProc(ListWindowHook& hook, HWND listWindow, WNDPROC listWindowProc) {
@@ -25,10 +23,6 @@ void RemoveListWindowProc(const ListWindowHook& hook, WNDPROC listWindowProc) {
   if (hook.listWindow == nullptr || hook.previousProc == nullptr) return;
   if (!IsWindow(hook.listWindow) || CurrentProc(hook.listWindow) != listWindowProc) return;
   SetWindowLongA(hook.listWindow, GWL_WNDPROC, reinterpret_cast<LONG>(hook.previousProc));
-}
-
-void ArchiveOnAltDoubleClick(const CommandContext& context, HWND window, UINT message) {
-  if (message == WM_LBUTTONDBLCLK && AltIsDown()) ArchiveSelectedMessages(context, window);
 }
 
 LRESULT CallPreviousListWindowProc(const ListWindowHook& hook, HWND window, UINT message,
