@@ -5,7 +5,9 @@
 
 #include "destinations/DestinationStore.h"
 #include "destinations/RegistrySettings.h"
+#include "plugin/Callbacks.h"
 #include "plugin/PluginState.h"
+#include "ui/ListWindowHook.h"
 
 // Frees what the C++ runtime allocated for itself: the block kept for exceptions thrown when
 // memory runs out.

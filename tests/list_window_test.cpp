@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/Callbacks.h"
 #include "plugin/PluginState.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/MessageBoxCatcher.h"
