@@ -9,7 +9,7 @@
 #define ZVC_EXPORT extern "C" int WINAPI
 
 ZVC_EXPORT ZVC_OnStart() { return RunGuarded(StartUp); }
-ZVC_EXPORT ZVC_OnExit() { return 0; }
+ZVC_EXPORT ZVC_OnExit() { return RunGuarded(PrepareForUnload); }
 ZVC_EXPORT ZVC_OnMenuInit(HWND, HMENU menu, int type) {
   return RunGuarded(PrepareMenu, menu, type);
 }

@@ -10,3 +10,5 @@ void StartUp();
 void PrepareMenu(HMENU menu, int menuType);
 // Runs the command bound to a key pressed in the message list.
 void PressKey(HWND owner, int keyCode, int keyState);
+// The host is done with us and may unload us next. Our procedure stays on the list as it is.
+void PrepareForUnload();

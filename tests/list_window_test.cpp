@@ -149,6 +149,22 @@ TEST_F(ListWindow, RemovalLeavesAProcedureInstalledOnTopOfOursAlone) {
   EXPECT_EQ(&LaterSubclass, WindowProcOf(windows_.messageList()));
 }
 
+// What decides whether our code must outlive an unload, step by step on one list window.
+TEST_F(ListWindow, AnotherProcedureCountsAsOnTopOnlyOverOursOnALiveWindow) {
+  const HWND list = windows_.messageList();
+  EXPECT_FALSE(AnotherProcIsOnTopOfOurs(ThePlugin().list, ListWindowProc)) << "never installed";
+  Install();
+  EXPECT_FALSE(AnotherProcIsOnTopOfOurs(ThePlugin().list, ListWindowProc)) << "ours on top";
+  SetWindowLongA(list, GWL_WNDPROC, reinterpret_cast<LONG>(&LaterSubclass));
+  EXPECT_TRUE(AnotherProcIsOnTopOfOurs(ThePlugin().list, ListWindowProc)) << "a later one on top";
+  SetWindowLongA(list, GWL_WNDPROC, reinterpret_cast<LONG>(&ListWindowProc));
+  EXPECT_FALSE(AnotherProcIsOnTopOfOurs(ThePlugin().list, ListWindowProc))
+      << "the later one took itself out";
+  SetWindowLongA(list, GWL_WNDPROC, reinterpret_cast<LONG>(&LaterSubclass));
+  DestroyWindow(list);
+  EXPECT_FALSE(AnotherProcIsOnTopOfOurs(ThePlugin().list, ListWindowProc)) << "the list is gone";
+}
+
 TEST_F(ListWindow, RemovalAfterTheWindowIsGoneTouchesNothing) {
   ListWindowHook hook;
   {

@@ -14,6 +14,10 @@ void InstallListWindowProc(ListWindowHook& hook, HWND listWindow, WNDPROC listWi
 // Puts the previous procedure back, but only while ours is still on top of a live window.
 void RemoveListWindowProc(const ListWindowHook& hook, WNDPROC listWindowProc);
 
+// Whether a procedure put on the live list window after ours sits on top of it: that one goes on
+// handing messages to ours, and removing ours would cut it off.
+bool AnotherProcIsOnTopOfOurs(const ListWindowHook& hook, WNDPROC listWindowProc);
+
 // Hands a message on, unchanged, to the procedure that ran before ours.
 LRESULT CallPreviousListWindowProc(const ListWindowHook& hook, HWND window, UINT message,
                                    WPARAM wParam, LPARAM lParam);
