@@ -3,9 +3,9 @@
 #include <string>
 
 #include "commands/PluginName.h"
+#include "destinations/ArchiveDestinationTable.h"
 #include "destinations/DestinationStore.h"
-
-const char kPluginName[] = ZVARCHIVE_PLUGIN_NAME;
+#include "host/HostApi.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr char kDestinationNotSavedTail[] =
     "この設定は次回の起動時には失われます。";
 
 void ShowMessage(HWND owner, const std::string& text, UINT flags) {
-  MessageBoxA(owner, text.c_str(), kPluginName, flags);
+  MessageBoxA(owner, text.c_str(), ZVARCHIVE_PLUGIN_NAME, flags);
 }
 
 // The current mailbox's destination, or nothing when the host gave no mailbox. A mailbox without

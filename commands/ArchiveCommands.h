@@ -1,9 +1,9 @@
 #pragma once
 #include <windows.h>
 
-#include "destinations/ArchiveDestinationTable.h"
-#include "destinations/RegistrySettings.h"
-#include "host/HostApi.h"
+class ArchiveDestinationTable;
+class HostApi;
+class RegistrySettings;
 
 // What a command works on: the host, the destinations, and where they are saved.
 struct CommandContext {
@@ -11,9 +11,6 @@ struct CommandContext {
   ArchiveDestinationTable& destinations;
   const RegistrySettings* settings;
 };
-
-// The plug-in's name, also the caption of every message box it shows.
-extern const char kPluginName[];
 
 // Moves the selected messages into the current mailbox's archive folder.
 void ArchiveSelectedMessages(const CommandContext& context, HWND owner);

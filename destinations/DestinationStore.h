@@ -4,6 +4,8 @@
 #include "destinations/ArchiveDestinationTable.h"
 #include "destinations/RegistrySettings.h"
 
+// The host's own settings key, which holds our one value.
+constexpr wchar_t kSettingsSubkey[] = L"Software\\Ondrel\\Z2\\Settings";
 // The registry value that holds every mailbox's archive folder.
 constexpr wchar_t kDestinationsValueName[] = L"ARCFolder";
 

@@ -10,3 +10,10 @@ void CallGuarded(Function&& function, Arguments&&... arguments) noexcept {
   } catch (...) {
   }
 }
+
+// The same, for an export: every one answers the host 0, whatever its work met.
+template <typename Function, typename... Arguments>
+int RunGuarded(Function&& function, Arguments&&... arguments) noexcept {
+  CallGuarded(function, arguments...);
+  return 0;
+}

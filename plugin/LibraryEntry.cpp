@@ -3,7 +3,11 @@
 #include <memory>
 #include <new>
 
+#include "destinations/DestinationStore.h"
+#include "destinations/RegistrySettings.h"
+#include "plugin/Callbacks.h"
 #include "plugin/PluginState.h"
+#include "ui/ListWindowHook.h"
 
 // Frees what the C++ runtime allocated for itself: the block kept for exceptions thrown when
 // memory runs out.

@@ -2,17 +2,17 @@
 
 #include <cstring>
 
-#include "commands/ArchiveCommands.h"
 #include "plugin/Identity.h"
 
 namespace {
 
+constexpr char kName[] = ZVARCHIVE_PLUGIN_NAME;
 constexpr char kVendor[] = ZVARCHIVE_VENDOR;
 constexpr char kVersion[] = ZVARCHIVE_VERSION;
 constexpr char kDescription[] =
     "簡単な操作でメールを特定のフォルダーにアーカイブする機能を提供します。";
 
-static_assert(sizeof(ZVARCHIVE_PLUGIN_NAME) <= kPluginInfoFieldSize &&
+static_assert(sizeof(kName) <= kPluginInfoFieldSize &&
                   sizeof(kVendor) <= kPluginInfoFieldSize &&
                   sizeof(kVersion) <= kPluginInfoFieldSize &&
                   sizeof(kDescription) <= kPluginInfoFieldSize,
@@ -25,7 +25,7 @@ void WriteField(char* record, int field, const char* text) {
 }  // namespace
 
 void FillPluginInfo(char* record) {
-  WriteField(record, 0, kPluginName);
+  WriteField(record, 0, kName);
   WriteField(record, 1, kVendor);
   WriteField(record, 2, kVersion);
   WriteField(record, 3, kDescription);

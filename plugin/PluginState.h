@@ -1,6 +1,4 @@
 #pragma once
-#include <windows.h>
-
 #include <memory>
 
 #include "commands/ArchiveCommands.h"
@@ -9,7 +7,6 @@
 #include "destinations/RegistrySettings.h"
 #include "host/HostApi.h"
 #include "ui/ListWindowHook.h"
-#include "ui/MenuInit.h"
 
 // The plug-in's process-wide state. Members are built in this order and torn down in reverse:
 // the host interface outlives the table, and the settings object is deleted at detach, first.
@@ -23,13 +20,3 @@ struct PluginState {
 };
 
 PluginState& ThePlugin();
-
-// The host's settings key, which holds our one value.
-constexpr wchar_t kSettingsSubkey[] = L"Software\\Ondrel\\Z2\\Settings";
-
-// Entry points the host and Windows call back without any context of ours.
-void WINAPI ArchiveSelectedMessagesCallback(HWND window, LONG parameter);
-void WINAPI SetArchiveDestinationCallback(HWND window, LONG parameter);
-LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-extern const MenuCommands kMenuCommands;
-

@@ -1,7 +1,7 @@
 // Loads and unloads the built DLL many times in one process, as a client that reloads its
 // plug-ins would: each cycle loads it, starts it, sets a destination through the folder tree's
-// command, archives with Alt+Delete, and unloads it. After every unload the message list must
-// still work. The process's heap and the next free TLS index are measured as it goes.
+// command, archives with Alt+Delete, tells it the client exits, and unloads it. After every unload
+// the message list must still work. The process's heap and the next free TLS index are measured as it goes.
 // Usage: soak_host.exe [CYCLES] [--strict]
 //   --strict also fails when a TLS index is kept or the heap grows past a small bound between the
 //   warm-up mark (cycle 1,000, or a tenth of a shorter run) and the last cycle.
@@ -120,7 +120,7 @@ class Soak {
     listOwnProc_ = HostWindows::ListOwnProcA();
   }
 
-  // One load, start, two commands and unload; false when the DLL would not load.
+  // One load, start, two commands, exit and unload; false when the DLL would not load.
   bool Cycle() {
     TestHost& host = TestHost::Instance();
     // The host keeps every text it hands out until a reset; without one the host would grow.
@@ -153,6 +153,7 @@ class Soak {
                           host.calls.back() == "ZVA_MoveSelectedMessages(\"Box\\Archive\", 0)";
     if (boxes != boxesBefore + 1 || !archived) ++failures.commandsNotRun;
 
+    dll.Export<OnExitFunction>("ZVC_OnExit")();
     if (!dll.Unload() || DllUnderTestIsLoaded()) ++failures.unloads;
     CheckListWindow();
     return true;

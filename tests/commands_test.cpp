@@ -8,6 +8,7 @@
 
 #include "commands/ArchiveCommands.h"
 #include "destinations/DestinationStore.h"
+#include "host/HostApi.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/MessageBoxCatcher.h"
 #include "tests/testhost/ScratchRegistry.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "destinations/DestinationStore.h"
+#include "host/HostApi.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/MessageBoxCatcher.h"
 #include "tests/testhost/ScratchRegistry.h"

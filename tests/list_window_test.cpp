@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/Callbacks.h"
 #include "plugin/PluginState.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/MessageBoxCatcher.h"
@@ -146,6 +147,22 @@ TEST_F(ListWindow, RemovalLeavesAProcedureInstalledOnTopOfOursAlone) {
   SetWindowLongA(windows_.messageList(), GWL_WNDPROC, reinterpret_cast<LONG>(&LaterSubclass));
   RemoveListWindowProc(ThePlugin().list, ListWindowProc);
   EXPECT_EQ(&LaterSubclass, WindowProcOf(windows_.messageList()));
+}
+
+// What decides whether our code must outlive an unload, step by step on one list window.
+TEST_F(ListWindow, AnotherProcedureCountsAsOnTopOnlyOverOursOnALiveWindow) {
+  const HWND list = windows_.messageList();
+  EXPECT_FALSE(AnotherProcIsOnTopOfOurs(ThePlugin().list, ListWindowProc)) << "never installed";
+  Install();
+  EXPECT_FALSE(AnotherProcIsOnTopOfOurs(ThePlugin().list, ListWindowProc)) << "ours on top";
+  SetWindowLongA(list, GWL_WNDPROC, reinterpret_cast<LONG>(&LaterSubclass));
+  EXPECT_TRUE(AnotherProcIsOnTopOfOurs(ThePlugin().list, ListWindowProc)) << "a later one on top";
+  SetWindowLongA(list, GWL_WNDPROC, reinterpret_cast<LONG>(&ListWindowProc));
+  EXPECT_FALSE(AnotherProcIsOnTopOfOurs(ThePlugin().list, ListWindowProc))
+      << "the later one took itself out";
+  SetWindowLongA(list, GWL_WNDPROC, reinterpret_cast<LONG>(&LaterSubclass));
+  DestroyWindow(list);
+  EXPECT_FALSE(AnotherProcIsOnTopOfOurs(ThePlugin().list, ListWindowProc)) << "the list is gone";
 }
 
 TEST_F(ListWindow, RemovalAfterTheWindowIsGoneTouchesNothing) {

@@ -727,6 +727,45 @@ TEST_F(PluginDll, UnloadingLeavesAProcedureInstalledLaterOnTop) {
   EXPECT_EQ(&LaterProcedure, ListProcAfterUnload());
 }
 
+// Nothing of ours is left where a live window would call it, so exit and unload take the DLL out
+// of the process. (A later procedure on ours on a live list keeps it in: plugin_dll_pin_test.cpp.)
+TEST_F(PluginDll, ExitThenUnloadTakesTheDllOutWhenNoProcedureSitsOnOurs) {
+  key_.Write(L"ARCFolder", kStoredBoxArchive);
+  const struct {
+    const char* situation;
+    HWND reportedList;
+  } cases[] = {
+      {"ours on top of the list", list()},
+      {"no list window reported", nullptr},
+  };
+  for (const auto& c : cases) {
+    host().windows[2] = c.reportedList;
+    Load();
+    ASSERT_EQ(0, Start()) << c.situation;
+    EXPECT_EQ(0, Exit()) << c.situation;
+    EXPECT_TRUE(plugin_.Unload()) << c.situation;
+    ASSERT_FALSE(DllUnderTestIsLoaded()) << c.situation;
+    ASSERT_EQ(ownListProc_, ListProcAfterUnload()) << c.situation;
+    SetAltKeyDown(true);
+    host().calls.clear();
+    EXPECT_EQ(0x1234, SendDoubleClick(list())) << c.situation;
+    EXPECT_EQ(kOnlyHandedOn, host().calls) << c.situation;
+    SetAltKeyDown(false);
+  }
+}
+
+TEST_F(PluginDll, ExitAfterTheListIsGoneLetsTheUnloadTakeTheDllOut) {
+  key_.Write(L"ARCFolder", kStoredBoxArchive);
+  Load();
+  ASSERT_EQ(0, Start());
+  procedureBelowLater = reinterpret_cast<WNDPROC>(
+      SetWindowLongA(list(), GWL_WNDPROC, reinterpret_cast<LONG>(&LaterProcedure)));
+  ASSERT_TRUE(DestroyWindow(list()));
+  EXPECT_EQ(0, Exit());
+  EXPECT_TRUE(plugin_.Unload());
+  EXPECT_FALSE(DllUnderTestIsLoaded()) << "no window is left to call into it";
+}
+
 TEST_F(PluginDll, ExitLeavesTheListProcedureWorking) {
   key_.Write(L"ARCFolder", kStoredBoxArchive);
   Load();

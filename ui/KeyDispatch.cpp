@@ -24,6 +24,8 @@ KeyCommand CommandForKey(int keyCode, int keyState) {
   return KeyCommand::kNone;
 }
 
+bool AltIsDown() { return (GetKeyState(VK_MENU) & 0x80) != 0; }
+
 }  // namespace
 
 void DispatchKey(const CommandContext& context, HWND listWindow, HWND hostWindow, int keyCode,
@@ -40,4 +42,8 @@ void DispatchKey(const CommandContext& context, HWND listWindow, HWND hostWindow
       break;
   }
   SetFocus(listWindow);
+}
+
+void ArchiveOnAltDoubleClick(const CommandContext& context, HWND window, UINT message) {
+  if (message == WM_LBUTTONDBLCLK && AltIsDown()) ArchiveSelectedMessages(context, window);
 }

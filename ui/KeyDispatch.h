@@ -11,3 +11,6 @@ constexpr int kPlainKeyState = 0x20;
 // back to the list. Keys do nothing when the host named no list window.
 void DispatchKey(const CommandContext& context, HWND listWindow, HWND hostWindow, int keyCode,
                  int keyState);
+
+// Alt+double-click in the message list archives the selection; any other message is not ours.
+void ArchiveOnAltDoubleClick(const CommandContext& context, HWND window, UINT message);

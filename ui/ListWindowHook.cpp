@@ -6,7 +6,10 @@ WNDPROC CurrentProc(HWND window) {
   return reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
 }
 
-bool AltIsDown() { return (GetKeyState(VK_MENU) & 0x80) != 0; }
+// Ours went into the window's chain at start-up, and the window is still there.
+bool InstalledOnLiveWindow(const ListWindowHook& hook) {
+  return hook.listWindow != nullptr && hook.previousProc != nullptr && IsWindow(hook.listWindow);
+}
 
 }  // namespace
 
@@ -22,13 +25,12 @@ void InstallListWindowProc(ListWindowHook& hook, HWND listWindow, WNDPROC listWi
 }
 
 void RemoveListWindowProc(const ListWindowHook& hook, WNDPROC listWindowProc) {
-  if (hook.listWindow == nullptr || hook.previousProc == nullptr) return;
-  if (!IsWindow(hook.listWindow) || CurrentProc(hook.listWindow) != listWindowProc) return;
+  if (!InstalledOnLiveWindow(hook) || CurrentProc(hook.listWindow) != listWindowProc) return;
   SetWindowLongA(hook.listWindow, GWL_WNDPROC, reinterpret_cast<LONG>(hook.previousProc));
 }
 
-void ArchiveOnAltDoubleClick(const CommandContext& context, HWND window, UINT message) {
-  if (message == WM_LBUTTONDBLCLK && AltIsDown()) ArchiveSelectedMessages(context, window);
+bool AnotherProcIsOnTopOfOurs(const ListWindowHook& hook, WNDPROC listWindowProc) {
+  return InstalledOnLiveWindow(hook) && CurrentProc(hook.listWindow) != listWindowProc;
 }
 
 LRESULT CallPreviousListWindowProc(const ListWindowHook& hook, HWND window, UINT message,

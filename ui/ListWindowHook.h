@@ -1,8 +1,6 @@
 #pragma once
 #include <windows.h>
 
-#include "commands/ArchiveCommands.h"
-
 // The host's message list window and the procedure that ran before ours. Set once at start-up.
 struct ListWindowHook {
   HWND listWindow = nullptr;
@@ -16,8 +14,9 @@ void InstallListWindowProc(ListWindowHook& hook, HWND listWindow, WNDPROC listWi
 // Puts the previous procedure back, but only while ours is still on top of a live window.
 void RemoveListWindowProc(const ListWindowHook& hook, WNDPROC listWindowProc);
 
-// Alt+double-click archives the selection; any other message is not ours.
-void ArchiveOnAltDoubleClick(const CommandContext& context, HWND window, UINT message);
+// Whether a procedure put on the live list window after ours sits on top of it: that one goes on
+// handing messages to ours, and removing ours would cut it off.
+bool AnotherProcIsOnTopOfOurs(const ListWindowHook& hook, WNDPROC listWindowProc);
 
 // Hands a message on, unchanged, to the procedure that ran before ours.
 LRESULT CallPreviousListWindowProc(const ListWindowHook& hook, HWND window, UINT message,
