@@ -18,6 +18,7 @@
 #include "sandbox/store/FolderReader.h"
 #include "sandbox/store/MailStore.h"
 #include "sandbox/store/MessageList.h"
+#include "sandbox/store/ShownFolder.h"
 #include "sandbox/testmail/GeneratedMail.h"
 
 namespace {
@@ -129,10 +130,10 @@ OpenTimes TimeOpening(const std::wstring& directory, int messages, int repetitio
 ArchiveTimes TimeArchiving(const MailStore& store, const MailFolder& source, const MailFolder& target,
                            const MessageList& opened, int moved, int repetitions) {
   const size_t first = (opened.size() - static_cast<size_t>(moved)) / 2;
-  std::vector<size_t> rows;
+  std::vector<int> rows;
   std::vector<std::wstring> names;
   for (size_t row = first; row < first + static_cast<size_t>(moved); ++row) {
-    rows.push_back(row);
+    rows.push_back(static_cast<int>(row));
     names.push_back(opened.at(row).fileName);
   }
   std::vector<double> floor, archive;
@@ -140,14 +141,7 @@ ArchiveTimes TimeArchiving(const MailStore& store, const MailFolder& source, con
     floor.push_back(Milliseconds([&] { MoveAll(source.directory, target.directory, names); }));
     MoveAll(target.directory, source.directory, names);
     MessageList list = CopyOf(opened);
-    archive.push_back(Milliseconds([&] {
-      std::vector<size_t> movedRows;
-      const std::vector<MoveOutcome> outcomes = store.MoveMessages(source, names, target);
-      for (size_t k = 0; k < outcomes.size(); ++k) {
-        if (outcomes[k].moved) movedRows.push_back(rows[k]);
-      }
-      list.RemoveRows(movedRows);
-    }));
+    archive.push_back(Milliseconds([&] { RemoveMovedRows(list, rows, store.MoveMessages(source, names, target)); }));
     if (list.size() != opened.size() - static_cast<size_t>(moved)) std::fprintf(stderr, "archive: not every message moved\n");
     MoveAll(target.directory, source.directory, names);
   }

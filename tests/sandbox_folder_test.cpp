@@ -1,6 +1,6 @@
-// The sandbox client's big folders: the list's order by date, rows leaving after a move, headers
-// read without the body, a huge message cut for the preview, and the reader thread handing over
-// every row of a folder.
+// The sandbox client's big folders: the list's order by date, rows leaving after a move and the
+// row selected then, headers read without the body, a huge message cut for the preview, and the
+// reader thread handing over every row of a folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "sandbox/store/FolderReader.h"
 #include "sandbox/store/MailStore.h"
 #include "sandbox/store/MessageList.h"
+#include "sandbox/store/ShownFolder.h"
 #include "sandbox/testmail/GeneratedMail.h"
 
 namespace {
@@ -78,6 +79,42 @@ TEST(MessageLists, MovedRowsLeaveAndTheOthersKeepTheirOrder) {
   list.RemoveRows({1});
   EXPECT_EQ(list.RowOf(L"5.eml"), 3);
   EXPECT_EQ(list.RowOf(L"2.eml"), -1);
+}
+
+// After a move the list goes on with the message that followed the last selected row, else with
+// the nearest unselected one above it, and the row is counted among the rows left.
+TEST(MessageLists, AMoveSelectsTheRowAfterTheSelectionOrElseTheNearestAbove) {
+  const std::vector<MailSummary> rows = {Row(L"1.eml", ""), Row(L"2.eml", ""), Row(L"3.eml", ""),
+                                         Row(L"4.eml", ""), Row(L"5.eml", ""), Row(L"6.eml", "")};
+  const struct {
+    const char* what;
+    std::vector<int> selected;
+    std::vector<bool> moved;  // one for each selected row
+    int next;
+    std::vector<std::wstring> left;
+  } cases[] = {
+      {"one in the middle", {2}, {true}, 2, {L"1.eml", L"2.eml", L"4.eml", L"5.eml", L"6.eml"}},
+      {"the first", {0}, {true}, 0, {L"2.eml", L"3.eml", L"4.eml", L"5.eml", L"6.eml"}},
+      {"the last ones", {4, 5}, {true, true}, 3, {L"1.eml", L"2.eml", L"3.eml", L"4.eml"}},
+      {"with gaps", {1, 3}, {true, true}, 2, {L"1.eml", L"3.eml", L"5.eml", L"6.eml"}},
+      {"with gaps up to the last", {1, 4, 5}, {true, true, true}, 2, {L"1.eml", L"3.eml", L"4.eml"}},
+      {"every row", {0, 1, 2, 3, 4, 5}, {true, true, true, true, true, true}, -1, {}},
+      {"all but the first", {1, 2, 3, 4, 5}, {true, true, true, true, true}, 0, {L"1.eml"}},
+      {"one of two failed", {1, 2}, {true, false}, 2, {L"1.eml", L"3.eml", L"4.eml", L"5.eml", L"6.eml"}},
+      {"the last failed", {3, 5}, {true, false}, 3, {L"1.eml", L"2.eml", L"3.eml", L"5.eml", L"6.eml"}},
+      {"none moved", {2, 3}, {false, false}, 4, {L"1.eml", L"2.eml", L"3.eml", L"4.eml", L"5.eml", L"6.eml"}},
+  };
+  for (const auto& c : cases) {
+    MessageList list;
+    list.Append(rows);
+    std::vector<MoveOutcome> outcomes;
+    for (size_t i = 0; i < c.selected.size(); ++i) {
+      const unsigned long error = c.moved[i] ? 0 : ERROR_ALREADY_EXISTS;
+      outcomes.push_back({list.at(static_cast<size_t>(c.selected[i])).fileName, c.moved[i], error});
+    }
+    EXPECT_EQ(RemoveMovedRows(list, c.selected, outcomes), c.next) << c.what;
+    EXPECT_EQ(list.FileNames(), c.left) << c.what;
+  }
 }
 
 // A folder made on disk for one test and removed after it.

@@ -2,22 +2,28 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "sandbox/base/Handles.h"
 #include "sandbox/plugins/ClientServices.h"
 #include "sandbox/plugins/PluginHost.h"
-#include "sandbox/store/FolderReader.h"
 #include "sandbox/store/MailStore.h"
-#include "sandbox/store/MessageList.h"
+#include "sandbox/store/ShownFolder.h"
+#include "sandbox/window/ClientKeys.h"
+#include "sandbox/window/ContextMenus.h"
+#include "sandbox/window/FolderTreePane.h"
+#include "sandbox/window/MailMover.h"
+#include "sandbox/window/MessageListPane.h"
 #include "sandbox/window/PaneLayout.h"
+#include "sandbox/window/PreviewPane.h"
 #include "sandbox/window/SplitterDrag.h"
+#include "sandbox/window/StatusBar.h"
 
 // The mail client's main window: folder tree on the left, message list and preview pane on the
-// right, status bar below. It shows the store and asks it to change; the plug-ins see it through
-// the host services, which forward to the one active window.
+// right, status bar below. It owns the panes and hands each its own messages; it shows the store
+// and asks it to change. The plug-ins see it through the host services, which forward to the one
+// active window, and the scripts through what it shows.
 class ClientWindow final : public ClientServices {
  public:
   ClientWindow(MailStore& store, PluginHost& plugins);
@@ -29,35 +35,37 @@ class ClientWindow final : public ClientServices {
   static ClientWindow* Active();
 
   HWND main() const { return main_; }
-  HWND tree() const { return tree_; }
-  HWND list() const { return list_; }
-  HWND preview() const { return preview_; }
+  HWND tree() const { return tree_.window(); }
+  HWND list() const { return list_.window(); }
+  HWND preview() const { return preview_.window(); }
   MailStore& store() { return store_; }
 
   // What plug-ins ask for through the host functions.
-  Windows windows() const override { return Windows{main_, tree_, list_, preview_}; }
+  Windows windows() const override { return Windows{main_, tree(), list(), preview()}; }
   PluginHost& plugins() override { return plugins_; }
-  std::string CurrentFolderId() const override { return currentFolderId_; }
-  std::string CurrentMailboxId() const override;
+  std::string CurrentFolderId() const override { return shown_.id(); }
+  std::string CurrentMailboxId() const override { return shown_.mailboxId(); }
   bool SelectFolder(const std::string& folderId) override;
   bool FolderDisplayName(const std::string& folderId, std::wstring* name) const override;
-  int MoveSelectedMessages(const std::string& folderId) override;
+  int MoveSelectedMessages(const std::string& folderId) override { return mover_.MoveSelectedMessages(folderId); }
 
-  void SetStatus(const std::wstring& text);
+  // The status bar is the client's own: no plug-in writes there (the exported ZVA_SetStatus
+  // does nothing). What is said there goes into the transcript too.
+  void SetStatus(const std::wstring& text) { status_.Say(text); }
+  std::wstring StatusText() const { return status_.Text(); }
   // The shown folder as the status bar names it, with how many messages it holds once they are read.
   std::wstring ShownFolderText() const;
-  std::wstring StatusText() const;
 
   // What a user sees on the screen: the row showing a message, the tree item of a folder.
-  int RowOfMessage(const std::wstring& fileName) const;
-  std::vector<std::wstring> ListedFileNames() const;
-  std::vector<std::wstring> SelectedFileNames() const;
+  int RowOfMessage(const std::wstring& fileName) const { return shown_.messages().RowOf(fileName); }
+  std::vector<std::wstring> ListedFileNames() const { return list_.ListedFileNames(); }
+  std::vector<std::wstring> SelectedFileNames() const { return list_.SelectedFileNames(); }
   // The message with the focus rectangle; empty when none.
-  std::wstring FocusedFileName() const;
-  std::wstring PreviewText() const;
+  std::wstring FocusedFileName() const { return list_.FocusedFileName(); }
+  std::wstring PreviewText() const { return preview_.Text(); }
   // While the folder shown is being read; a script waits for the end before its next step.
-  bool IsReading() const { return reader_ != nullptr; }
-  HTREEITEM TreeItemOf(const std::string& folderId) const;
+  bool IsReading() const { return shown_.IsReading(); }
+  HTREEITEM TreeItemOf(const std::string& folderId) const { return tree_.ItemOf(folderId); }
 
   // The message loop hands every message here before dispatching it: key presses in the panes
   // go to the plug-ins, then to the client's own keys. True when the message is used up.
@@ -65,60 +73,55 @@ class ClientWindow final : public ClientServices {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-  void CreateChildren();
+  // The window's messages, each in the shape windowsx.h cracks it to.
+  BOOL OnCreate(HWND window, LPCREATESTRUCTW create);
+  void OnSize(HWND window, UINT state, int width, int height);
+  void OnGetMinMaxInfo(HWND window, LPMINMAXINFO limits);
+  BOOL OnSetCursor(HWND window, HWND under, UINT hitTest, UINT mouseMessage);
+  LRESULT OnNotify(HWND window, int id, LPNMHDR header);
+  void OnContextMenu(HWND window, HWND control, UINT x, UINT y);
+  void OnCommand(HWND window, int id, HWND control, UINT code);
+  void OnActivate(HWND window, UINT state, HWND other, BOOL minimized);
+  void OnSetFocus(HWND window, HWND previous);
+  void OnSysCommand(HWND window, UINT command, int x, int y);
+  void OnClose(HWND window);
+  void OnDestroy(HWND window);
+  void OnNCDestroy(HWND window);
+  // The gaps between the panes are the main window's own: their mouse messages drag splitters.
+  void OnSplitterMouse(UINT message, LPARAM lParam);
+  void OnRowsRead();
+  void OnPreviewDue();
+
+  // What the panes tell.
+  bool OnFolderKey(WORD key);
+  void SchedulePreview();
+  void RunCommand(int id);
+
   void Layout();
-  int StatusBarHeight() const;
-  void KeepMinimumSize(MINMAXINFO& limits) const;
   void FillTree();
   void ShowFolder(const std::string& folderId);
-  void FillList();
-  void OnRowsRead();
+  void StartReadingFolder();
   void FinishReading();
-  void ShowProgress(const std::wstring& text);
+  void ShowStoreAsOnDisk();
   void Reread();
-  void SchedulePreview();
-  void ShowPreview();
-  LRESULT OnListNotify(const NMHDR& header);
-  bool OnFolderKey(WORD key);
-  LRESULT OnNotify(const NMHDR& header);
-  void OnContextMenu(HWND control, POINT at);
-  void OnCommand(int id);
-  void OnActivate(bool active);
-  void ShowListMenu(POINT at);
-  void ShowTreeMenu(POINT at);
-  void TrackMenu(HMENU menu, int menuType, POINT at);
-  void DeleteSelectedToTrash();
-  void MoveSelectedTo(const MailFolder& target);
-  std::vector<MoveOutcome> MoveShowingProgress(const MailFolder& source, const std::vector<std::wstring>& names,
-                                               const MailFolder& target);
-  void RemoveMovedRows(const std::vector<int>& selected, const std::vector<size_t>& moved);
-  void SelectFiles(const std::vector<std::wstring>& fileNames, const std::wstring& focused);
-  std::vector<int> SelectedRows() const;
-  const MailSummary& MessageAtRow(int row) const;
-  const MailFolder* CurrentFolder() const;
+  void OpenContextMenu(ContextMenu menu, POINT at);
+  void FocusPaneThatHadIt();
 
   MailStore& store_;
   PluginHost& plugins_;
   HWND main_ = nullptr;
-  HWND tree_ = nullptr;
-  HWND list_ = nullptr;
-  HWND preview_ = nullptr;
-  HWND status_ = nullptr;
   UniqueFont font_;
-  std::string currentFolderId_;
-  MessageList messages_;                 // of the current folder, row by row as the list shows them
-  std::unique_ptr<FolderReader> reader_;  // while the current folder is read
-  bool progressShown_ = false;           // the status bar shows progress, nothing said since
+  ShownFolder shown_{store_};
+  FolderTreePane tree_;
+  MessageListPane list_;
+  PreviewPane preview_;
+  StatusBar status_;
+  MailMover mover_;
+  ClientKeys keys_;
   bool previewPending_ = false;
-  std::wstring previewFile_;             // the message the preview shows
-  std::vector<HTREEITEM> treeItems_;   // parallel to store_.folders()
-  bool fillingTree_ = false;
   HWND focusWhenInactive_ = nullptr;
-  // Alt went down and a mouse button was pressed before it came up: its release must not open
-  // the window menu, which would swallow the keys that follow.
-  bool altUsedWithMouse_ = false;
   PaneLayout layout_;
   SplitterDrag splitterDrag_{layout_};
 };
