@@ -1,15 +1,17 @@
 // Feeds arbitrary bytes to the sandbox's message decoding, as a whole message, cut short as the
 // list reads it, and wrapped in encoded words, and checks what must hold for any mail: a row's
 // subject is never empty, no text shown holds a control character, the body is the bytes after
-// the header, and an encoded word gives back exactly its text. The expectations are worked out
-// here, with a UTF-8 reader and a Q writer of the fuzzer's own and the randomized run's base64
-// writer, apart from the decoding's code.
+// the header, an encoded word gives back exactly its text, and a Date field shown as a date is
+// the one sorted as a date. The expectations are worked out here, with a UTF-8 reader and a Q
+// writer of the fuzzer's own and the randomized run's base64 writer, apart from the decoding's
+// code.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "sandbox/mail/MailDate.h"
 #include "sandbox/mail/MailMessage.h"
 #include "sandbox/testmail/MailMutator.h"
 
@@ -67,6 +69,8 @@ void CheckPreview(const std::wstring& text) {
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
+void CheckDateShownAsSorted(const std::string& field);
+
 void CheckMessage(const std::string& message) {
   std::string body = "(untouched)";
   const MessageHeaders headers = ParseHeaders(message, &body);
@@ -89,6 +93,7 @@ void CheckMessage(const std::string& message) {
         from != nullptr ? *from : std::string());
 
   CheckOneLine(ListedDate(headers), "the date holds no control character");
+  if (const std::string* date = headers.Find("Date")) CheckDateShownAsSorted(*date);
   CheckPreview(PreviewText(headers, body));
 }
 
@@ -134,6 +139,15 @@ std::wstring AsShownInOneLine(std::wstring text) {
     else if (IsControl(c)) c = L'\xFFFD';
   }
   return text;
+}
+
+// The list shows a field that is no date as it stands, and a date as "2026/11/02 09:15", which no
+// field reads as: a text other than the field as written is a date, and must sort as one.
+void CheckDateShownAsSorted(const std::string& field) {
+  const bool shownAsDate = FormatMailDate(field) != ValueAsWritten(field);
+  const bool sortedAsDate = MailDateSortKey(field) != kUndated;
+  Check(shownAsDate == sortedAsDate, shownAsDate ? "a date shown is sorted as one" : "a date sorted is shown as one",
+        field);
 }
 
 // The Q form: letters and digits as they are, a space as "_", every other byte as =XX.
@@ -184,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1) CheckMessage(input.substr(0, data[size - 1] % size));
   CheckOneLine(DecodeHeaderValue(input), "a decoded header holds no control character");
   CheckOneLine(FormatMailDate(input), "a date holds no control character");
+  CheckDateShownAsSorted(input);
   CheckEncodedWords(input);
   return 0;
 }

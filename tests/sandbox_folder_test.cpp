@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "sandbox/mail/MailDate.h"
+#include "sandbox/mail/MailMessage.h"
 #include "sandbox/store/FolderReader.h"
 #include "sandbox/store/MailStore.h"
 #include "sandbox/store/MessageList.h"
@@ -37,6 +39,40 @@ TEST(MailDates, SortKeysAreSecondsSince1970InUtc) {
   for (const auto& c : cases) EXPECT_EQ(MailDateSortKey(c.date), c.key) << c.date;
 }
 
+// The list's date column and its order read a field the same way: a field shown as written sorts
+// with the undated, a field shown as a date sorts by it. Where two older readings differed, the
+// stricter one holds.
+const struct {
+  const char* field;
+  const wchar_t* shown;
+  long long key;
+} kReadOnce[] = {
+    {"02 Nov 2026 09:15:59 +0900", L"2026/11/02 09:15", 1793578559},
+    {"02 Nov 2026 09:15:60 +0900", L"2026/11/02 09:15", 1793578560},  // a leap second
+    {"02 Nov 2026 09:15:61 +0900", L"02 Nov 2026 09:15:61 +0900", kUndated},
+    {"02 Nov 2026 09:15: 99 +0900", L"02 Nov 2026 09:15: 99 +0900", kUndated},
+    {"2 Nov 5 09:15", L"2 Nov 5 09:15", kUndated},  // a one-digit year
+    {"2 Nov 05 09:15", L"2005/11/02 09:15", 1130922900},
+    {"02 Nov 049 09:15 +0000", L"1949/11/02 09:15", -636302700},      // three digits count from 1900
+    {"02 Nov 0050 09:15 +0000", L"0050/11/02 09:15", -60562910700},   // four digits are as written
+    {"02Nov2026 09:15 +0900", L"2026/11/02 09:15", 1793578500},       // blanks may be left out
+    {"002 Nov 2026 09:15", L"002 Nov 2026 09:15", kUndated},
+    {"02 Nov 20260 09:15", L"02 Nov 20260 09:15", kUndated},
+    {"02 Nov +2026 09:15", L"02 Nov +2026 09:15", kUndated},
+    {"02 Nov 2026 009:15", L"02 Nov 2026 009:15", kUndated},
+    {"02 Nov 2026 -1:15", L"02 Nov 2026 -1:15", kUndated},
+    {"02 Nov 2026 09: 15", L"02 Nov 2026 09: 15", kUndated},
+    {"02 Nov 2026 09:015", L"02 Nov 2026 09:015", kUndated},
+    {"Mon,\v02 Nov 2026 09:15", L"Mon,\xFFFD" L"02 Nov 2026 09:15", kUndated},
+};
+
+TEST(MailDates, AFieldIsShownAndSortedFromOneReading) {
+  for (const auto& c : kReadOnce) {
+    EXPECT_EQ(FormatMailDate(c.field), c.shown) << c.field;
+    EXPECT_EQ(MailDateSortKey(c.field), c.key) << c.field;
+  }
+}
+
 MailSummary Row(const wchar_t* fileName, const char* date) {
   MailSummary row;
   row.fileName = fileName;
@@ -53,6 +89,23 @@ TEST(MessageLists, OldestFirstUndatedBeforeAllAndEqualDatesByName) {
   list.SortByDate();
   EXPECT_EQ(list.FileNames(),
             (std::vector<std::wstring>{L"a0.eml", L"b.eml", L"d.eml", L"e.eml", L"a.eml", L"c.eml"}));
+}
+
+// The rows of the fields above, r00.eml for the first: those shown as written come first, by file
+// name, then the dates, oldest first.
+TEST(MessageLists, FieldsShownAsWrittenComeFirstAndDatesInOrder) {
+  std::vector<MailSummary> rows;
+  for (size_t i = std::size(kReadOnce); i-- > 0;) {
+    const std::wstring name = (i < 10 ? L"r0" : L"r") + std::to_wstring(i) + L".eml";
+    rows.push_back(Row(name.c_str(), kReadOnce[i].field));
+  }
+  MessageList list;
+  list.Append(rows);
+  list.SortByDate();
+  EXPECT_EQ(list.FileNames(),
+            (std::vector<std::wstring>{L"r02.eml", L"r03.eml", L"r04.eml", L"r09.eml", L"r10.eml", L"r11.eml",
+                                       L"r12.eml", L"r13.eml", L"r14.eml", L"r15.eml", L"r16.eml", L"r07.eml",
+                                       L"r06.eml", L"r05.eml", L"r08.eml", L"r00.eml", L"r01.eml"}));
 }
 
 TEST(MessageLists, MovedRowsLeaveAndTheOthersKeepTheirOrder) {

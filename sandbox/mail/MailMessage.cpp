@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "sandbox/mail/MailCharset.h"
+#include "sandbox/mail/MailDate.h"
 
 namespace {
 
@@ -266,69 +267,6 @@ size_t FieldColon(const std::string& line) {
   return at < line.size() && line[at] == ':' ? at : npos;
 }
 
-int MonthNumber(const std::string& name) {
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (int i = 0; i < 12; ++i) {
-    if (EqualsIgnoringCase(name, kMonths[i])) return i + 1;
-  }
-  return 0;
-}
-
-void SkipBlanks(const std::string& text, size_t* at) {
-  while (*at < text.size() && (text[*at] == ' ' || text[*at] == '\t')) ++*at;
-}
-
-bool IsDigit(const std::string& text, size_t at) {
-  return at < text.size() && text[at] >= '0' && text[at] <= '9';
-}
-
-// A number of 1 to `maxDigits` digits, and not followed by another digit.
-bool ReadNumber(const std::string& text, size_t* at, size_t maxDigits, int* value) {
-  size_t digits = 0;
-  int number = 0;
-  while (digits < maxDigits && IsDigit(text, *at)) {
-    number = number * 10 + (text[*at] - '0');
-    ++*at;
-    ++digits;
-  }
-  if (digits == 0 || IsDigit(text, *at)) return false;
-  *value = number;
-  return true;
-}
-
-struct MailDate {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-};
-
-// "[Mon,] 02 Nov 2026 09:15[:00] ...": day, month name, year, hours and minutes, each in range.
-bool ParseMailDate(const std::string& date, MailDate* parsed) {
-  const size_t comma = date.find(',');
-  size_t at = comma == npos ? 0 : comma + 1;
-  MailDate d;
-  SkipBlanks(date, &at);
-  if (!ReadNumber(date, &at, 2, &d.day)) return false;
-  SkipBlanks(date, &at);
-  if (date.size() - at < 3) return false;
-  d.month = MonthNumber(date.substr(at, 3));
-  at += 3;
-  if (d.month == 0 || (at < date.size() && std::isalpha(static_cast<unsigned char>(date[at])))) {
-    return false;
-  }
-  SkipBlanks(date, &at);
-  const size_t yearBegin = at;
-  if (!ReadNumber(date, &at, 4, &d.year) || at - yearBegin < 2) return false;
-  if (at - yearBegin == 2) d.year += d.year < 50 ? 2000 : 1900;  // as RFC 5322 reads old years
-  if (at - yearBegin == 3) d.year += 1900;
-  SkipBlanks(date, &at);
-  if (!ReadNumber(date, &at, 2, &d.hour) || at >= date.size() || date[at] != ':') return false;
-  ++at;
-  if (!ReadNumber(date, &at, 2, &d.minute)) return false;
-  if (d.day < 1 || d.day > 31 || d.hour > 23 || d.minute > 59) return false;
-  *parsed = d;
-  return true;
-}
-
 }  // namespace
 
 const std::string* MessageHeaders::Find(const char* name) const {
@@ -380,12 +318,14 @@ std::wstring SenderDisplayName(const std::wstring& from) {
   return name.empty() ? from : name;
 }
 
+std::wstring ValueAsWritten(const std::string& value) { return VisibleLine(DecodeRawText(Trim(value))); }
+
 std::wstring FormatMailDate(const std::string& date) {
-  MailDate parsed;
-  if (!ParseMailDate(date, &parsed)) return VisibleLine(DecodeRawText(Trim(date)));
+  MailDate read;
+  if (!ReadMailDate(date, &read)) return ValueAsWritten(date);
   wchar_t formatted[32];
-  std::swprintf(formatted, 32, L"%04d/%02d/%02d %02d:%02d", parsed.year, parsed.month, parsed.day,
-                parsed.hour, parsed.minute);
+  std::swprintf(formatted, 32, L"%04d/%02d/%02d %02d:%02d", read.year, read.month, read.day, read.hour,
+                read.minute);
   return formatted;
 }
 

@@ -31,8 +31,11 @@ std::wstring DecodeHeaderValue(const std::string& value);
 std::wstring SenderDisplayName(const std::wstring& from);
 
 // "Mon, 02 Nov 2026 09:15:00 +0900" -> "2026/11/02 09:15", in the zone the date was written in.
-// A date that does not parse is shown as it stands.
+// A field that ReadMailDate does not take for a date is shown as it stands, and sorts undated.
 std::wstring FormatMailDate(const std::string& date);
+// A header value as it stands, in one line: its raw bytes read in their likely charset, no
+// encoded word decoded.
+std::wstring ValueAsWritten(const std::string& value);
 
 // The body as text: transfer encoding (base64, quoted-printable, 7/8bit) undone, then read in the
 // charset that Content-Type names.
