@@ -12,7 +12,8 @@
 
 #include "destinations/DestinationStore.h"
 #include "host/HostApi.h"
-#include "tests/testhost/ScratchRegistry.h"
+#include "sandbox/base/ScratchRegistry.h"
+#include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/TestHost.h"
 #include "ui/MenuInit.h"
 
@@ -271,8 +272,6 @@ bool RunMenu() {
 
 int main() {
   QueryPerformanceFrequency(&frequency);
-  RedirectCurrentUserToScratchKey();
-  const bool ok = RunDestinations() && RunMenu();
-  RestoreCurrentUserAndDeleteScratchKey();
-  return ok ? 0 : 1;
+  const ScratchCurrentUser scratch;
+  return RunDestinations() && RunMenu() ? 0 : 1;
 }

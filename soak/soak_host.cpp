@@ -14,12 +14,13 @@
 #include <cstring>
 #include <vector>
 
+#include "sandbox/base/ScratchRegistry.h"
 #include "tests/testhost/DllUnderTest.h"
+#include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/ImportTable.h"
 #include "tests/testhost/MessageBoxCatcher.h"
 #include "tests/testhost/HeapUsage.h"
-#include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 #include "tests/testhost/TestMenus.h"
 
@@ -196,7 +197,7 @@ int main(int argc, char** argv) {
   }
   const long warmUp = cycles >= 10 * kReportEvery ? kReportEvery : cycles / 10;
   std::signal(SIGABRT, OnAbort);
-  RedirectCurrentUserToScratchKey();
+  ScratchCurrentUser scratch;
   int status = 0;
   {
     HostSettingsKey key;
@@ -250,6 +251,5 @@ int main(int argc, char** argv) {
       if (kept) status = 1;
     }
   }
-  RestoreCurrentUserAndDeleteScratchKey();
   return status;
 }

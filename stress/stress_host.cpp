@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/base/ScratchRegistry.h"
 #include "stress/ExpectedModel.h"
 #include "stress/ValueMaker.h"
 #include "tests/testhost/DllUnderTest.h"
+#include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/ImportTable.h"
 #include "tests/testhost/MessageBoxCatcher.h"
-#include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 #include "tests/testhost/TestMenus.h"
 
@@ -343,7 +344,7 @@ int main(int argc, char** argv) {
   seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 1;
   SetUnhandledExceptionFilter(OnUnhandledException);
   std::signal(SIGABRT, OnAbort);
-  RedirectCurrentUserToScratchKey();
+  ScratchCurrentUser scratch;  // after the crash report's filter, so that a crash removes it first
   LARGE_INTEGER frequency, begin, end;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&begin);
@@ -357,7 +358,6 @@ int main(int argc, char** argv) {
     PrintFigures(static_cast<double>(end.QuadPart - begin.QuadPart) / frequency.QuadPart);
     if (!catcher.Boxes().empty()) std::printf("real message boxes shown: %zu\n", catcher.Boxes().size());
   }
-  RestoreCurrentUserAndDeleteScratchKey();
   const long faults = figures.crashes + figures.escapedExceptions + figures.failedLoads +
                       figures.malformed + figures.setFolderMissing + figures.lostItems +
                       figures.unexpectedItems + figures.textNotAsExpected +

@@ -30,8 +30,7 @@ status=0
 
 # The user's own settings: the fresh prefix had none, and no scratch key may outlive its run.
 left=""
-for key in 'HKCU\Software\Ondrel' 'HKCU\Software\ArchivePluginTests' \
-           'HKCU\Software\SandboxScratch'; do
+for key in 'HKCU\Software\Ondrel' 'HKCU\Software\SandboxScratch'; do
   if wine reg query "$key" </dev/null >/dev/null 2>&1; then left="$left $key"; fi
 done
 echo "$left" >"$work/keys-left.txt"

@@ -7,7 +7,7 @@
 
 #include "destinations/DestinationStore.h"
 #include "destinations/RegistrySettings.h"
-#include "tests/testhost/ScratchRegistry.h"
+#include "tests/testhost/HostSettingsKey.h"
 
 namespace {
 

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
+#include "sandbox/base/Handles.h"
+#include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/MessageBoxCatcher.h"
-#include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 
 TEST(Harness, HostExportsItsFunctionsByPlainName) {
@@ -21,29 +25,64 @@ TEST(Harness, LiteralsAreCompiledToCodePage932) {
   EXPECT_EQ(std::string("\x83\x5C"), std::string("ソ"));
 }
 
+namespace {
+
+// Runs `look` with HKEY_CURRENT_USER the user's own, then points it back at this process's key.
+template <typename Look>
+void AsTheUser(Look look) {
+  UniqueKey scratch;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, nullptr, 0, KEY_ALL_ACCESS, scratch.Put()));
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  look();
+  RegOverridePredefKey(HKEY_CURRENT_USER, scratch.get());
+}
+
+bool KeyExists(const std::wstring& path) {
+  UniqueKey key;
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
+}
+
+// This process's scratch keys, as the user's registry names them below Software\SandboxScratch.
+std::vector<std::wstring> ScratchKeysOfThisProcess() {
+  std::vector<std::wstring> names;
+  UniqueKey parent;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\SandboxScratch", 0, KEY_READ, parent.Put()) != ERROR_SUCCESS) {
+    return names;
+  }
+  const std::wstring ours = L"run-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD length = 256;
+    if (RegEnumKeyExW(parent.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (std::wstring(name, length).compare(0, ours.size(), ours) == 0) names.emplace_back(name, length);
+  }
+  return names;
+}
+
+}  // namespace
+
 TEST(Harness, CurrentUserIsAScratchKey) {
   HostSettingsKey key;
   key.Write(L"Probe", StringValue(L"x"));
-  HKEY real = nullptr;
-  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-  const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, kHostSettingsPath, 0, KEY_READ, &real);
-  if (real != nullptr) RegCloseKey(real);
-  RedirectCurrentUserToScratchKey();
-  EXPECT_NE(ERROR_SUCCESS, status) << "the real user's settings key was written";
+  bool written = true;
+  AsTheUser([&] { written = KeyExists(kHostSettingsPath); });
+  EXPECT_FALSE(written) << "the real user's settings key was written";
+  EXPECT_EQ(StringValue(L"x"), key.Read(L"Probe"));
 }
 
-// The scratch key's name holds the tick count; a second redirect some ticks later must not make a
-// second key, which the one deletion at the end would leave behind in the user's registry.
-TEST(Harness, RedirectingAgainKeepsTheSameScratchKey) {
+// One key per test process, which holds what the tests write: a second one would be left behind.
+TEST(Harness, TheProcessHasOneScratchKeyAndItHoldsTheSettings) {
   HostSettingsKey key;
   key.Write(L"Probe", StringValue(L"x"));
-  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-  Sleep(50);
-  RedirectCurrentUserToScratchKey();
-  HKEY again = nullptr;
-  const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, kHostSettingsPath, 0, KEY_READ, &again);
-  if (again != nullptr) RegCloseKey(again);
-  EXPECT_EQ(ERROR_SUCCESS, status) << "the second redirect went to another scratch key";
+  std::vector<std::wstring> scratchKeys;
+  bool settingsInIt = false;
+  AsTheUser([&] {
+    scratchKeys = ScratchKeysOfThisProcess();
+    settingsInIt = scratchKeys.size() == 1 &&
+                   KeyExists(L"Software\\SandboxScratch\\" + scratchKeys[0] + L"\\" + kHostSettingsPath);
+  });
+  ASSERT_EQ(1u, scratchKeys.size());
+  EXPECT_TRUE(settingsInIt) << scratchKeys[0];
 }
 
 TEST(Harness, CatcherRecordsAndClosesAMessageBox) {

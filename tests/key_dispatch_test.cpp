@@ -6,9 +6,9 @@
 
 #include "destinations/DestinationStore.h"
 #include "host/HostApi.h"
+#include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/MessageBoxCatcher.h"
-#include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 #include "ui/KeyDispatch.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/testhost/DllUnderTest.h"
+#include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/HeapUsage.h"
-#include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 
 namespace {

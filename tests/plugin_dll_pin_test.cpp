@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tests/testhost/DllUnderTest.h"
+#include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/MessageBoxCatcher.h"
-#include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/testhost/DllUnderTest.h"
-#include "tests/testhost/ScratchRegistry.h"
+#include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/TestHost.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "tests/testhost/DllUnderTest.h"
+#include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/MessageBoxCatcher.h"
-#include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 #include "tests/testhost/TestMenus.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "tests/testhost/DllUnderTest.h"
+#include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/ImportTable.h"
 #include "tests/testhost/MessageBoxCatcher.h"
-#include "tests/testhost/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 #include "tests/testhost/TestMenus.h"
 

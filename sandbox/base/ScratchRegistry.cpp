@@ -75,9 +75,13 @@ ScratchCurrentUser::ScratchCurrentUser()
     : name_(ScratchKeyName(GetCurrentProcessId(), CreationTimeOf(GetCurrentProcess()))),
       path_(std::wstring(L"Software\\") + kParentName + L"\\" + name_) {
   RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_ALL_ACCESS, software_.Put());
-  RegCreateKeyExW(software_.get(), kParentName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, parent_.Put(), nullptr);
+  // The run's key is made with its parent in one call, before the parent is opened: another run
+  // that ends meanwhile deletes the parent when it is empty, and a key opened or made in it then
+  // would be one of a deleted key.
+  const std::wstring below = std::wstring(kParentName) + L"\\" + name_;
+  RegCreateKeyExW(software_.get(), below.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, run_.Put(), nullptr);
+  RegOpenKeyExW(software_.get(), kParentName, 0, KEY_ALL_ACCESS, parent_.Put());
   SweepRunsThatHaveGone();
-  RegCreateKeyExW(parent_.get(), name_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, run_.Put(), nullptr);
   liveScratch = this;
   AtEarlyExit(RemoveLiveScratch);
   RegOverridePredefKey(HKEY_CURRENT_USER, run_.get());

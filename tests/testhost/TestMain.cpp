@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "tests/testhost/ScratchRegistry.h"
+#include <memory>
+
+#include "sandbox/base/ScratchRegistry.h"
 #include "tests/testhost/TestHost.h"
 
 namespace {
 
+// HKEY_CURRENT_USER is a key of this process's own for the whole run, so that no test reads or
+// writes the settings of whoever runs it.
 class ScratchRegistryEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { RedirectCurrentUserToScratchKey(); }
-  void TearDown() override { RestoreCurrentUserAndDeleteScratchKey(); }
+  void SetUp() override { scratch_ = std::make_unique<ScratchCurrentUser>(); }
+  void TearDown() override { scratch_.reset(); }
+
+ private:
+  std::unique_ptr<ScratchCurrentUser> scratch_;
 };
 
 }  // namespace

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-// Redirects HKEY_CURRENT_USER of this process to a scratch key for the whole test run, so no test
-// reads or writes the settings of whoever runs it; the scratch key is deleted afterwards.
-void RedirectCurrentUserToScratchKey();
-void RestoreCurrentUserAndDeleteScratchKey();
+#include "sandbox/base/Handles.h"
 
-// The host's settings key below the (redirected) current user.
+// The host's settings key below the current user, which every test process redirects to a scratch
+// key of its own (sandbox/base/ScratchRegistry.h).
 extern const wchar_t kHostSettingsPath[];
 
 // A raw registry value: its type and exact data bytes.
@@ -42,7 +40,7 @@ class HostSettingsKey {
   void WriteUnterminated(const wchar_t* name, const std::wstring& units) const;
 
  private:
-  HKEY key_ = nullptr;
+  UniqueKey key_;
 };
 
 void DeleteHostSettingsKey();
