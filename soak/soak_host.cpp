@@ -19,8 +19,8 @@
 #include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/ImportTable.h"
+#include "tests/testhost/LeakProbes.h"
 #include "tests/testhost/MessageBoxCatcher.h"
-#include "tests/testhost/HeapUsage.h"
 #include "tests/testhost/TestHost.h"
 #include "tests/testhost/TestMenus.h"
 
@@ -33,13 +33,6 @@ constexpr int kReportEvery = 1000;
 constexpr long long kHeapGrowthBound = 16 * 1024;
 
 // ---- Measures -------------------------------------------------------------------------------------
-
-// The index a new TLS slot would get: it climbs by one for every index something kept.
-DWORD NextTlsIndex() {
-  const DWORD index = TlsAlloc();
-  if (index != TLS_OUT_OF_INDEXES) TlsFree(index);
-  return index;
-}
 
 // The committed private memory the system reports for the process, or 0 when it reports none.
 long long PrivateBytes() {

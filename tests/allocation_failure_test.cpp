@@ -15,6 +15,7 @@
 #include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/HostWindows.h"
 #include "tests/testhost/ImportTable.h"
+#include "tests/testhost/LeakProbes.h"
 #include "tests/testhost/MessageBoxCatcher.h"
 #include "tests/testhost/TestHost.h"
 #include "tests/testhost/TestMenus.h"
@@ -56,13 +57,6 @@ void* __cdecl FailingCalloc(size_t count, size_t size) {
 }
 void* __cdecl FailingRealloc(void* block, size_t size) {
   return TakeFailure() ? nullptr : realRealloc(block, size);
-}
-
-// The index a new TLS slot would get: it climbs by one for every index something kept.
-DWORD NextTlsIndex() {
-  const DWORD index = TlsAlloc();
-  if (index != TLS_OUT_OF_INDEXES) TlsFree(index);
-  return index;
 }
 
 // What the test was doing when the process aborted, for the report.

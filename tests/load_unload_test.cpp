@@ -12,7 +12,7 @@
 
 #include "tests/testhost/DllUnderTest.h"
 #include "tests/testhost/HostSettingsKey.h"
-#include "tests/testhost/HeapUsage.h"
+#include "tests/testhost/LeakProbes.h"
 #include "tests/testhost/TestHost.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/testhost/HeapUsage.h"
+#include "tests/testhost/LeakProbes.h"
 
 #include <windows.h>
 
@@ -21,4 +21,10 @@ long long HeapBytesInUse() {
     HeapUnlock(heaps[i]);
   }
   return busy;
+}
+
+DWORD NextTlsIndex() {
+  const DWORD index = TlsAlloc();
+  if (index != TLS_OUT_OF_INDEXES) TlsFree(index);
+  return index;
 }
