@@ -20,6 +20,7 @@
 #include "sandbox/store/MessageList.h"
 #include "sandbox/store/ShownFolder.h"
 #include "sandbox/testmail/GeneratedMail.h"
+#include "tests/support/MessageWindow.h"
 
 namespace {
 
@@ -39,12 +40,6 @@ double Median(std::vector<double> samples) {
   const size_t middle = samples.size() / 2;
   return samples.size() % 2 != 0 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
 }
-
-struct MessageWindow {
-  MessageWindow() : handle(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
-  ~MessageWindow() { DestroyWindow(handle); }
-  HWND handle;
-};
 
 // The least any client must do to show a folder: list it and read the start of each message.
 size_t ReadFloor(const std::wstring& directory) {

@@ -17,6 +17,8 @@
 #include "sandbox/store/MessageList.h"
 #include "sandbox/store/ShownFolder.h"
 #include "sandbox/testmail/GeneratedMail.h"
+#include "tests/support/MessageWindow.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace {
 
@@ -173,24 +175,10 @@ TEST(MessageLists, AMoveSelectsTheRowAfterTheSelectionOrElseTheNearestAbove) {
 // A folder made on disk for one test and removed after it.
 class ScratchFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    directory_ = std::wstring(temp) + L"sandbox-folder-" + std::to_wstring(GetCurrentProcessId());
-    DeleteDirectoryTree(directory_);
-    CreateDirectoryW(directory_.c_str(), nullptr);
-  }
-  void TearDown() override { DeleteDirectoryTree(directory_); }
-
-  void Write(const std::wstring& name, const std::string& bytes) {
-    HANDLE file = CreateFileW((directory_ + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-  }
   MailFolder Folder() const { return MailFolder{"Box", "Box\\", L"Box", directory_, 0}; }
 
-  std::wstring directory_;
+  const ScratchDirectory scratch_{L"sandbox-folder"};
+  const std::wstring directory_ = scratch_.path();
 };
 
 TEST_F(ScratchFolder, AHeaderIsReadUpToItsCapAndNoFurther) {
@@ -198,8 +186,8 @@ TEST_F(ScratchFolder, AHeaderIsReadUpToItsCapAndNoFurther) {
   std::string early, late;
   for (int i = 0; i < 10; ++i) early += filler;
   for (int i = 0; i < 70; ++i) late += filler;  // 70,700 bytes: past the cap
-  Write(L"early.eml", early + "Subject: seen\r\n\r\nbody\r\n");
-  Write(L"late.eml", late + "Subject: never read\r\n\r\nbody\r\n");
+  ASSERT_TRUE(scratch_.Write(L"early.eml", early + "Subject: seen\r\n\r\nbody\r\n"));
+  ASSERT_TRUE(scratch_.Write(L"late.eml", late + "Subject: never read\r\n\r\nbody\r\n"));
   MailSummary summary;
   ASSERT_TRUE(ReadMessageSummary(directory_, L"early.eml", &summary));
   EXPECT_EQ(summary.subject, L"seen");
@@ -212,8 +200,8 @@ TEST_F(ScratchFolder, AHugeMessageShowsItsFirstPartWithANote) {
   const std::string line = std::string(78, 'a') + "\r\n";
   std::string body;
   while (body.size() < 3 * 1024 * 1024) body += line;
-  Write(L"huge.eml", "Subject: huge\r\n\r\n" + body);
-  Write(L"small.eml", "Subject: small\r\n\r\nhello\r\n");
+  ASSERT_TRUE(scratch_.Write(L"huge.eml", "Subject: huge\r\n\r\n" + body));
+  ASSERT_TRUE(scratch_.Write(L"small.eml", "Subject: small\r\n\r\nhello\r\n"));
   const MailStore store(directory_);
   const std::wstring huge = store.ReadMessageText(Folder(), L"huge.eml");
   EXPECT_EQ(huge.find(L"(大きなメールのため、最初の 128 KB だけを表示しています)\r\n\r\nSubject: huge\r\n"), 0u);
@@ -235,16 +223,10 @@ std::vector<MailSummary> ReadAll(FolderReader& reader, HWND window, int* nudges)
   return rows;
 }
 
-struct MessageWindow {
-  MessageWindow() : handle(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
-  ~MessageWindow() { DestroyWindow(handle); }
-  HWND handle;
-};
-
 TEST_F(ScratchFolder, TheReaderHandsOverEveryRowOnceAndKnowsTheTotal) {
   std::wstring problem;
   ASSERT_TRUE(WriteGeneratedMessages(directory_, 1500, &problem)) << problem;
-  Write(L"notes.txt", "not a message");
+  ASSERT_TRUE(scratch_.Write(L"notes.txt", "not a message"));
   const MessageWindow window;
   FolderReader reader(directory_, [w = window.handle] { return PostMessageW(w, WM_APP, 0, 0) != 0; });
   int nudges = 0;

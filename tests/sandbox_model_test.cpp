@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/base/Handles.h"
 #include "sandbox/base/TextCodec.h"
 #include "sandbox/mail/MailCharset.h"
 #include "sandbox/mail/MailMessage.h"
 #include "sandbox/store/MailStore.h"
 #include "sandbox/testmail/HostileMail.h"
 #include "sandbox/testmail/MailMutator.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace {
 
@@ -321,33 +323,22 @@ TEST(HostileMail, TheMutatorGivesTheSameMessagesForTheSameSeed) {
 class ScratchStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    root_ = std::wstring(temp) + L"sandbox-model-" + std::to_wstring(GetCurrentProcessId());
-    DeleteDirectoryTree(root_);
-    for (const wchar_t* directory : {L"", L"\\太郎", L"\\太郎\\受信箱", L"\\太郎\\受信箱\\プロジェクト",
-                                     L"\\太郎\\アーカイブ", L"\\한국"}) {
-      CreateDirectoryW((root_ + directory).c_str(), nullptr);
+    for (const wchar_t* folder : {L"太郎", L"太郎\\受信箱", L"太郎\\受信箱\\プロジェクト", L"太郎\\アーカイブ", L"한국"}) {
+      ASSERT_TRUE(scratch_.MakeFolder(folder)) << ToUtf8(folder);
     }
   }
-  void TearDown() override { DeleteDirectoryTree(root_); }
-
-  void Write(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW((root_ + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-  }
-  std::string Read(const std::wstring& path) {
-    HANDLE file = CreateFileW((root_ + path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "(missing)";
+  std::string Read(const std::wstring& path) const {
+    const UniqueFile file(
+        CreateFileW(scratch_.PathOf(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return "(missing)";
     char buffer[256];
     DWORD read = 0;
-    ReadFile(file, buffer, sizeof buffer, &read, nullptr);
-    CloseHandle(file);
+    ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr);
     return std::string(buffer, read);
   }
-  std::wstring root_;
+
+  const ScratchDirectory scratch_{L"sandbox-model"};
+  const std::wstring root_ = scratch_.path();
 };
 
 TEST_F(ScratchStore, FolderIdentifiersAreMailboxNameBackslashAndPathInCodePage932) {
@@ -370,9 +361,9 @@ TEST_F(ScratchStore, FolderIdentifiersAreMailboxNameBackslashAndPathInCodePage93
 }
 
 TEST_F(ScratchStore, AMoveIsOneRenameAndNeverReplacesAMessageOfTheSameName) {
-  Write(L"\\太郎\\受信箱\\0001.eml", "Subject: one\r\n\r\n");
-  Write(L"\\太郎\\受信箱\\0002.eml", "Subject: two\r\n\r\n");
-  Write(L"\\太郎\\アーカイブ\\0002.eml", "Subject: older two\r\n\r\n");
+  ASSERT_TRUE(scratch_.Write(L"太郎\\受信箱\\0001.eml", "Subject: one\r\n\r\n"));
+  ASSERT_TRUE(scratch_.Write(L"太郎\\受信箱\\0002.eml", "Subject: two\r\n\r\n"));
+  ASSERT_TRUE(scratch_.Write(L"太郎\\アーカイブ\\0002.eml", "Subject: older two\r\n\r\n"));
   const MailStore store(root_);
   const MailFolder* inbox = store.FindFolder(ToAnsi(L"太郎\\受信箱"));
   const MailFolder* archive = store.FindFolder(ToAnsi(L"太郎\\アーカイブ"));
@@ -384,21 +375,21 @@ TEST_F(ScratchStore, AMoveIsOneRenameAndNeverReplacesAMessageOfTheSameName) {
   EXPECT_TRUE(outcomes[0].moved);
   EXPECT_FALSE(outcomes[1].moved);
   EXPECT_EQ(outcomes[1].error, static_cast<unsigned long>(ERROR_ALREADY_EXISTS));
-  EXPECT_EQ(Read(L"\\太郎\\受信箱\\0001.eml"), "(missing)");
-  EXPECT_EQ(Read(L"\\太郎\\アーカイブ\\0001.eml"), "Subject: one\r\n\r\n");
-  EXPECT_EQ(Read(L"\\太郎\\受信箱\\0002.eml"), "Subject: two\r\n\r\n");
-  EXPECT_EQ(Read(L"\\太郎\\アーカイブ\\0002.eml"), "Subject: older two\r\n\r\n");
+  EXPECT_EQ(Read(L"太郎\\受信箱\\0001.eml"), "(missing)");
+  EXPECT_EQ(Read(L"太郎\\アーカイブ\\0001.eml"), "Subject: one\r\n\r\n");
+  EXPECT_EQ(Read(L"太郎\\受信箱\\0002.eml"), "Subject: two\r\n\r\n");
+  EXPECT_EQ(Read(L"太郎\\アーカイブ\\0002.eml"), "Subject: older two\r\n\r\n");
 }
 
 TEST_F(ScratchStore, IdentifiersAreComparedByteForByteAndAFolderGoneFromDiskIsSeen) {
-  Write(L"\\Box.eml", "");  // a file beside the mailboxes is no mailbox
-  CreateDirectoryW((root_ + L"\\Box").c_str(), nullptr);
-  CreateDirectoryW((root_ + L"\\Box\\Archive").c_str(), nullptr);
+  ASSERT_TRUE(scratch_.Write(L"Box.eml", ""));  // a file beside the mailboxes is no mailbox
+  ASSERT_TRUE(scratch_.MakeFolder(L"Box"));
+  ASSERT_TRUE(scratch_.MakeFolder(L"Box\\Archive"));
   const MailStore store(root_);
   EXPECT_NE(store.FindFolder("Box\\Archive"), nullptr);
   EXPECT_EQ(store.FindFolder("Box\\archive"), nullptr);
   EXPECT_EQ(store.FindFolder("Box/Archive"), nullptr);
-  RemoveDirectoryW((root_ + L"\\Box\\Archive").c_str());
+  RemoveDirectoryW(scratch_.PathOf(L"Box\\Archive").c_str());
   EXPECT_FALSE(store.ExistsOnDisk(*store.FindFolder("Box\\Archive")));
 }
 
