@@ -263,8 +263,7 @@ TEST(BrokenMail, BytesOfNoCharacterStillShowAsACharacter) {
 
 bool HasControlCharacter(const std::wstring& text, bool tabsAndLineBreaksAllowed) {
   for (wchar_t c : text) {
-    const bool layout = c == L'\t' || c == L'\r' || c == L'\n';
-    if ((c < 0x20 || (c >= 0x7F && c <= 0x9F)) && !(layout && tabsAndLineBreaksAllowed)) return true;
+    if (IsControlCharacter(c) && !(IsTabOrLineBreak(c) && tabsAndLineBreaksAllowed)) return true;
   }
   return false;
 }

@@ -35,17 +35,12 @@ std::string Trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
-// C0 controls (NUL among them), DEL and the C1 controls.
-bool IsControl(wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-bool IsLayout(wchar_t c) { return c == L'\t' || c == L'\r' || c == L'\n'; }
-
 // One line for a list cell or a header line.
 std::wstring VisibleLine(const std::wstring& text) {
   std::wstring line(text);
   for (wchar_t& c : line) {
-    if (IsLayout(c)) c = L' ';
-    else if (IsControl(c)) c = kReplacementCharacter;
+    if (IsTabOrLineBreak(c)) c = L' ';
+    else if (IsControlCharacter(c)) c = kReplacementCharacter;
   }
   return line;
 }
@@ -54,7 +49,7 @@ std::wstring VisibleLine(const std::wstring& text) {
 std::wstring VisibleText(const std::wstring& text) {
   std::wstring visible(text);
   for (wchar_t& c : visible) {
-    if (IsControl(c) && !IsLayout(c)) c = kReplacementCharacter;
+    if (IsControlCharacter(c) && !IsTabOrLineBreak(c)) c = kReplacementCharacter;
   }
   return visible;
 }
@@ -218,7 +213,7 @@ DecodedHeader DecodeHeader(const std::string& value) {
   }
   out += DecodeRawText(pending);
   for (wchar_t c : out) {
-    if (c == kReplacementCharacter || (IsControl(c) && !IsLayout(c))) decoded.faithful = false;
+    if (c == kReplacementCharacter || (IsControlCharacter(c) && !IsTabOrLineBreak(c))) decoded.faithful = false;
   }
   decoded.text = VisibleLine(out);
   return decoded;

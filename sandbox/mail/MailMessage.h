@@ -13,6 +13,11 @@
 // breaks as spaces; the body keeps its tabs and line breaks.
 constexpr wchar_t kReplacementCharacter = L'\xFFFD';
 
+// What counts as a control character, for the decoding and for every check of what it shows.
+inline bool IsControlCharacter(wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// Tab, CR and LF: the controls that text of many lines keeps.
+inline bool IsTabOrLineBreak(wchar_t c) { return c == L'\t' || c == L'\r' || c == L'\n'; }
+
 struct MessageHeaders {
   std::vector<std::pair<std::string, std::string>> fields;  // unfolded, in file order
   const std::string* Find(const char* name) const;          // first field of that name, any case

@@ -12,6 +12,7 @@
 #include "sandbox/base/Handles.h"
 #include "sandbox/base/Transcript.h"
 #include "sandbox/input/ScreenQueries.h"
+#include "sandbox/mail/MailMessage.h"
 #include "sandbox/script/ScriptRunner.h"
 #include "sandbox/script/ScriptVerbs.h"
 #include "sandbox/store/MailStore.h"
@@ -64,13 +65,10 @@ std::wstring Padded(unsigned number, size_t width) {
   return std::wstring(text.size() < width ? width - text.size() : 0, L'0') + text;
 }
 
-bool IsControl(wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 size_t ControlCharacters(const std::wstring& text, bool tabsAndLineBreaksAllowed) {
   size_t count = 0;
   for (wchar_t c : text) {
-    const bool layout = c == L'\t' || c == L'\r' || c == L'\n';
-    if (IsControl(c) && !(layout && tabsAndLineBreaksAllowed)) ++count;
+    if (IsControlCharacter(c) && !(IsTabOrLineBreak(c) && tabsAndLineBreaksAllowed)) ++count;
   }
   return count;
 }
@@ -104,7 +102,7 @@ std::wstring TrimmedRight(std::wstring text) {
 std::wstring Shown(const std::wstring& text) {
   std::wstring shown;
   for (wchar_t c : text) {
-    if (!IsControl(c)) {
+    if (!IsControlCharacter(c)) {
       shown += c;
       continue;
     }
