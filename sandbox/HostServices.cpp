@@ -1,5 +1,6 @@
-// The 58 functions the client exports to its plug-ins, by plain name (see sandbox.def). The
-// eight that plug-ins call here work on the active client window; the others answer 0. No C++
+// The 58 functions the client exports to its plug-ins, by plain name: each is marked for export
+// here, and the link strips the stdcall suffix (--kill-at). The eight that plug-ins call here
+// work on the active client window; the others answer 0. No C++
 // exception leaves one: it would have to unwind through the plug-in's frames, which our runtime
 // cannot.
 #include <windows.h>
@@ -10,7 +11,7 @@
 #include "sandbox/plugins/ClientServices.h"
 #include "sandbox/plugins/PluginHost.h"
 
-#define HOST_EXPORT extern "C"
+#define HOST_EXPORT extern "C" __declspec(dllexport)
 
 namespace {
 
