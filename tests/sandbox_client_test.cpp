@@ -1,5 +1,5 @@
 // The sandbox client's own parts that need no window: the edge that keeps exceptions in, where
-// the panes go, and which pane the focus keys lead to.
+// the panes go, which pane the focus keys lead to, and which plug-ins stay loaded after unloading.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "sandbox/base/Boundary.h"
+#include "sandbox/base/Handles.h"
 #include "sandbox/base/TextCodec.h"
 #include "sandbox/base/Transcript.h"
+#include "sandbox/plugins/PluginHost.h"
 #include "sandbox/window/PaneFocus.h"
 #include "sandbox/window/PaneLayout.h"
+#include "tests/support/ScratchDirectory.h"
 
 // Found by the comparisons of the tests, beside PaneBox's own namespace.
 bool operator==(const PaneBox& a, const PaneBox& b) {
@@ -198,6 +201,44 @@ TEST(PaneFocus, OnlyTabAndF6WithoutCtrlOrAltMoveTheFocus) {
       {VK_F5, false, false, false}, {'1', false, false, false},   {VK_DELETE, true, false, false},
   };
   for (const auto& c : kCases) EXPECT_EQ(IsPaneFocusKey(c.key, c.alt, c.ctrl), c.moves) << c.key << c.alt << c.ctrl;
+}
+
+// A test plug-in of the build, beside this program.
+std::wstring BuiltPlugin(const std::wstring& name) {
+  wchar_t program[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  const std::wstring path = program;
+  return path.substr(0, path.find_last_of(L'\\') + 1) + name;
+}
+
+// The client counts the plug-ins still in the process after its FreeLibrary, whatever they
+// export. Here a plug-in stays when the test holds a reference of its own.
+TEST(PluginHosts, APlugInThatStaysLoadedIsCountedWithOrWithoutZvcOnStart) {
+  const struct {
+    const wchar_t* dll;
+    bool held;
+    int stayed;
+  } cases[] = {
+      {L"focus_ignoring_plugin.dll", false, 0},
+      {L"focus_ignoring_plugin.dll", true, 1},
+      {L"startless_plugin.dll", false, 0},
+      {L"startless_plugin.dll", true, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string label = ToUtf8(c.dll) + (c.held ? ", held" : "");
+    const ScratchDirectory folder(L"sandbox-plugins");
+    ASSERT_TRUE(CopyFileW(BuiltPlugin(c.dll).c_str(), folder.PathOf(c.dll).c_str(), FALSE)) << label;
+    UniqueModule held;
+    {
+      PluginHost host;
+      EXPECT_TRUE(host.LoadAll(folder.path()).empty()) << label;
+      ASSERT_EQ(host.plugins().size(), 1u) << label;
+      if (c.held) held.reset(LoadLibraryW(folder.PathOf(c.dll).c_str()));
+      EXPECT_EQ(host.ExitAndUnloadAll(), c.stayed) << label;
+    }
+    held.reset();
+    EXPECT_EQ(GetModuleHandleW(c.dll), nullptr) << label;
+  }
 }
 
 }  // namespace

@@ -112,12 +112,15 @@ int PluginHost::ExitAndUnloadAll() {
   commands_.clear();
   int stayed = 0;
   for (LoadedPlugin& plugin : plugins_) {
+    const HMODULE base = plugin.module.get();
     plugin.module.reset();
-    // Gone from the process, so a new start loads it afresh and reads the registry again.
+    // Gone from the process, so a new start loads it afresh and reads the registry again. Asked by
+    // the module's own address: a plug-in need not export any one callback, and a null address
+    // would name the program itself.
     HMODULE left = nullptr;
     const bool stays = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                          reinterpret_cast<LPCWSTR>(plugin.onStart), &left);
+                                          reinterpret_cast<LPCWSTR>(base), &left);
     Log().Line(L"  FreeLibrary(" + plugin.fileName + L"): " + (stays ? L"still loaded" : L"unloaded"));
     if (stays) ++stayed;
   }
