@@ -1,13 +1,16 @@
 // The sandbox's scratch registry key: which keys belong to runs that have gone, and a run's own
-// key redirecting HKEY_CURRENT_USER, sweeping the gone ones and going at the end.
+// key redirecting HKEY_CURRENT_USER, sweeping the gone ones and going at the end; and the early
+// exit whose cleanups remove it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <string>
 
+#include "sandbox/base/EarlyExit.h"
 #include "sandbox/base/Handles.h"
 #include "sandbox/base/ScratchRegistry.h"
 
@@ -143,6 +146,31 @@ TEST(ScratchKeysDeathTest, AnAccessViolationStillRemovesTheKey) {
       KeyOfACrashedRun([] { RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr); });
   ASSERT_NE(path.find(L"Software\\SandboxScratch\\run-"), std::wstring::npos) << "the child made no key";
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, path)) << path;
+}
+
+template <int Number>
+void SayCleanedUp() {
+  std::fprintf(stderr, " %d", Number);
+  std::fflush(stderr);
+}
+
+void SayEnd() {
+  std::fputs(" end", stderr);
+  std::fflush(stderr);
+}
+
+// However many cleanups there are, an early exit runs each of them once, the last registered first.
+TEST(EarlyExitDeathTest, EveryCleanupRunsOnceTheLastRegisteredFirst) {
+  EXPECT_EXIT(
+      {
+        for (void (*cleanup)() : {SayEnd, SayCleanedUp<1>, SayCleanedUp<2>, SayCleanedUp<3>, SayCleanedUp<4>,
+                                  SayCleanedUp<5>, SayCleanedUp<6>, SayCleanedUp<3>}) {
+          AtEarlyExit(cleanup);
+        }
+        std::fputs("cleanups:", stderr);
+        ExitEarly(7);
+      },
+      ::testing::ExitedWithCode(7), "cleanups: 6 5 4 3 2 1 end");
 }
 
 }  // namespace

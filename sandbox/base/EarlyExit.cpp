@@ -2,12 +2,20 @@
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 namespace {
 
-constexpr int kMostCleanups = 4;
-void (*cleanups[kMostCleanups])() = {};
-volatile LONG cleanupCount = 0;
+// One registered cleanup. Nodes are added at the head and never changed or freed once there: a
+// thread on its way out walks the list without a lock, perhaps while main's statics are being
+// destroyed.
+struct Cleanup {
+  void (*run)();
+  Cleanup* next;
+};
+
+Cleanup* volatile newestCleanup = nullptr;
+SRWLOCK registering = SRWLOCK_INIT;
 
 // 0: not yet, 1: running on some thread, 2: done.
 volatile LONG cleanupState = 0;
@@ -22,10 +30,7 @@ void RunCleanupsOnce() {
     while (cleanupState != 2) Sleep(10);
     return;
   }
-  const LONG count = cleanupCount < kMostCleanups ? cleanupCount : kMostCleanups;
-  for (LONG i = count - 1; i >= 0; --i) {
-    if (cleanups[i] != nullptr) cleanups[i]();
-  }
+  for (const Cleanup* cleanup = newestCleanup; cleanup != nullptr; cleanup = cleanup->next) cleanup->run();
   InterlockedExchange(&cleanupState, 2);
 }
 
@@ -46,12 +51,23 @@ LONG WINAPI CleanUpThenCrash(EXCEPTION_POINTERS* exception) {
 }  // namespace
 
 void AtEarlyExit(void (*cleanup)()) {
-  const LONG slot = InterlockedIncrement(&cleanupCount) - 1;
-  if (slot < kMostCleanups) cleanups[slot] = cleanup;
-  if (slot == 0) {
-    previousTerminate = std::set_terminate(CleanUpThenTerminate);
-    previousFilter = SetUnhandledExceptionFilter(CleanUpThenCrash);
+  // Made before the lock, so that a cleanup that finds no memory is the caller's exception
+  // (std::bad_alloc), never one lost unseen.
+  std::unique_ptr<Cleanup> added(new Cleanup{cleanup, nullptr});
+  AcquireSRWLockExclusive(&registering);
+  bool known = false;
+  for (const Cleanup* registered = newestCleanup; registered != nullptr; registered = registered->next) {
+    known = known || registered->run == cleanup;
   }
+  if (!known) {
+    added->next = newestCleanup;
+    if (added->next == nullptr) {
+      previousTerminate = std::set_terminate(CleanUpThenTerminate);
+      previousFilter = SetUnhandledExceptionFilter(CleanUpThenCrash);
+    }
+    InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&newestCleanup), added.release());
+  }
+  ReleaseSRWLockExclusive(&registering);
 }
 
 void ExitEarly(UINT exitCode) {
