@@ -50,8 +50,6 @@ void Transcript::UseStandardOutput() {
 
 void Transcript::Line(const std::wstring& text) { Write(text + L"\n"); }
 
-void Transcript::AnsiLine(const std::string& text) { Line(FromAnsi(text)); }
-
 void Transcript::Write(const std::wstring& text) {
   const HeldLock held(lock_);
   if (out_ != nullptr && out_ != INVALID_HANDLE_VALUE) {

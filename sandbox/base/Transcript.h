@@ -19,8 +19,6 @@ class Transcript {
   void UseStandardOutput();
 
   void Line(const std::wstring& text);
-  // Host texts (ANSI code page) as they were handed over.
-  void AnsiLine(const std::string& text);
 
  private:
   void Write(const std::wstring& text);

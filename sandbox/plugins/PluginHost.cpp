@@ -165,8 +165,7 @@ int PluginHost::Register(const char* description, int target, PluginCommand call
   int id = nextCommandId_;
   while (FindCommand(id) != nullptr) id = id == kLastCommandId ? kFirstCommandId : id + 1;
   nextCommandId_ = id == kLastCommandId ? kFirstCommandId : id + 1;
-  commands_.push_back({id, description != nullptr ? description : "", target, callback, calling_,
-                       menuDepth_ > 0});
+  commands_.push_back({id, description != nullptr ? description : "", callback, calling_, menuDepth_ > 0});
   Log().Line(L"  ZVA_RegisterCommand(\"" + FromAnsi(commands_.back().description) + L"\", " +
              std::to_wstring(target) + L") = " + std::to_wstring(id));
   return id;

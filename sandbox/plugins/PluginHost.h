@@ -34,7 +34,6 @@ struct LoadedPlugin {
 struct RegisteredCommand {
   int id;
   std::string description;  // host text
-  int target;
   PluginCommand callback;
   int plugin;  // index into the loaded plug-ins
   bool forMenu;  // made while a menu was being prepared: dropped when that menu closes
