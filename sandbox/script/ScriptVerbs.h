@@ -6,7 +6,8 @@
 class ScriptRunner;
 
 // The verbs of the script language and what the runner does for each. A new verb is one handler
-// and one row in its file's table (ScriptActions.cpp, ScriptExpectations.cpp).
+// and one row in its file's table: ScriptActions.cpp, ScriptExpectations.cpp or
+// ScriptMailVerbs.cpp (broken mail), the three tables FindVerb looks in.
 
 enum class StepOutcome {
   kDone,       // the next step may follow at once
