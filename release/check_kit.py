@@ -8,9 +8,9 @@ without anyone listing them:
   the build (the test plug-ins that scenarios put beside zvarchive.dll);
 - sandbox/sample-store/ and every sandbox/scenarios/*.script;
 - check.cmd, the readme and the licence.
-Two small tables in release/check-kit/ hold the exceptions: program-runs.txt, the test programs
-that are not GoogleTest programs, with their arguments; scenario-runs.txt, the scenarios that
-need an extra plug-in or are meant to fail.
+Two small tables hold the exceptions: release/check-kit/program-runs.txt, the test programs that
+are not GoogleTest programs, with their arguments; sandbox/scenario-runs.txt, the scenario runs
+that need an extra plug-in or must fail, which ctest reads too.
 Names are written in code page 932, as Windows' own unzipping reads them on a Japanese system,
 with the UTF-8 name alongside for other tools. Entries carry the release zip's time.
 
@@ -26,12 +26,14 @@ import package
 
 SOURCE = package.SOURCE
 KIT_SOURCE_IN_TREE = os.path.join("release", "check-kit")
-SCENARIO_RUNS_NAME = "scenario-runs.txt"
-PROGRAM_RUNS_NAME = "program-runs.txt"
+SCENARIO_RUNS = "sandbox/scenario-runs.txt"
+PROGRAM_RUNS = "release/check-kit/program-runs.txt"
 SANDBOX_PROGRAM = "sandbox.exe"
 # Every program linked with GoogleTest holds its flag names.
 GOOGLETEST_MARKER = b"gtest_list_tests"
 UNICODE_PATH_FIELD = 0x7075
+# What a text may not hold to pass through check.cmd's call and find unchanged.
+FAILURE_TEXT_FORBIDDEN = '"%^&|<>!\\'
 
 
 def kit_name(version):
@@ -67,21 +69,31 @@ def read_bytes(path):
         return f.read()
 
 
-def table_rows(name, source=SOURCE):
-    """The lines of one of the kit's tables, as lists of words; comments left out."""
-    with open(os.path.join(source, KIT_SOURCE_IN_TREE, name), encoding="ascii") as f:
-        return [words for words in (line.split() for line in f)
-                if words and not words[0].startswith("#")]
+def table_lines(path, source=SOURCE):
+    """The lines of one of the kit's tables, comments and blank lines left out."""
+    with open(os.path.join(source, path), encoding="ascii") as f:
+        return [line.strip() for line in f if line.strip() and not line.lstrip().startswith("#")]
+
+
+class ScenarioRun:
+    """A line of the scenario table: RUN SCRIPT STATUS PLUG-INS [FAILURE]."""
+
+    def __init__(self, line):
+        words = line.split(None, 4)
+        if len(words) < 4 or not words[2].isdigit():
+            raise SystemExit("%s: not RUN SCRIPT STATUS PLUG-INS [FAILURE]: %s" % (SCENARIO_RUNS, line))
+        self.name, self.script, self.status = words[0], words[1], int(words[2])
+        self.plugins = [] if words[3] == "-" else words[3].split(",")
+        self.failure = words[4] if len(words) == 5 else ""
 
 
 def scenario_runs(source=SOURCE):
-    """The scenario table's lines as (scenario, expected outcome, extra plug-ins)."""
-    return [(words[0], words[1], words[2:]) for words in table_rows(SCENARIO_RUNS_NAME, source)]
+    return [ScenarioRun(line) for line in table_lines(SCENARIO_RUNS, source)]
 
 
 def listed_programs(source=SOURCE):
     """The programs that the program table runs with arguments."""
-    return {words[0] + ".exe" for words in table_rows(PROGRAM_RUNS_NAME, source)}
+    return {line.split()[0] + ".exe" for line in table_lines(PROGRAM_RUNS, source)}
 
 
 def program_entries(bin_dir, source=SOURCE):
@@ -121,28 +133,27 @@ def check_runs_are_possible(entries, source=SOURCE):
     names = {name for name, _ in entries}
     for program in sorted(listed_programs(source)):
         if "bin/" + program not in names:
-            raise SystemExit("%s names %s, which the build did not make"
-                             % (PROGRAM_RUNS_NAME, program))
-    for scenario, expected, plugins in scenario_runs(source):
-        if "sandbox/scenarios/%s.script" % scenario not in names:
-            raise SystemExit("%s names the scenario %s, which does not exist"
-                             % (SCENARIO_RUNS_NAME, scenario))
-        if expected not in ("pass", "fail"):
-            raise SystemExit("%s: %s should pass or fail, not %s"
-                             % (SCENARIO_RUNS_NAME, scenario, expected))
-        for plugin in plugins:
+            raise SystemExit("%s names %s, which the build did not make" % (PROGRAM_RUNS, program))
+    for run in scenario_runs(source):
+        if "sandbox/scenarios/%s.script" % run.script not in names:
+            raise SystemExit("%s: %s plays the scenario %s, which does not exist"
+                             % (SCENARIO_RUNS, run.name, run.script))
+        for plugin in run.plugins:
             if "bin/" + plugin not in names:
                 raise SystemExit("%s: %s needs %s, which the build did not make"
-                                 % (SCENARIO_RUNS_NAME, scenario, plugin))
+                                 % (SCENARIO_RUNS, run.name, plugin))
+        # check.cmd passes the text on in quotes and looks for it with find.
+        if set(run.failure) & set(FAILURE_TEXT_FORBIDDEN):
+            raise SystemExit("%s: the failure text of %s holds one of %s"
+                             % (SCENARIO_RUNS, run.name, FAILURE_TEXT_FORBIDDEN))
 
 
 def kit_entries(bin_dir, source=SOURCE):
     version = package.read_version(source)
     check = package.read_text(os.path.join(source, KIT_SOURCE_IN_TREE, "check.cmd"))
     entries = [("check.cmd", package.windows_text(check.replace("@VERSION@", version)))]
-    for table in (PROGRAM_RUNS_NAME, SCENARIO_RUNS_NAME):
-        text = package.read_text(os.path.join(source, KIT_SOURCE_IN_TREE, table))
-        entries.append((table, package.windows_text(text)))
+    for table, name in ((PROGRAM_RUNS, "program-runs.txt"), (SCENARIO_RUNS, SCENARIO_RUNS)):
+        entries.append((name, package.windows_text(package.read_text(os.path.join(source, table)))))
     entries += [
         (package.README_NAME, package.windows_text(package.readme_text(source))),
         (package.LICENSE_NAME,

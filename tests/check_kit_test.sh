@@ -54,10 +54,12 @@ if status != 0:
     problems.append("check.cmd ended with status %d" % status)
 if report.rstrip("\n").split("\n")[-1] != (lines[-1] if lines else None):
     problems.append("the report does not end with the console's last line")
-for name in sorted(os.listdir(os.path.join(kit, "sandbox", "scenarios"))):
-    scenario = name[:-len(".script")]
-    if not re.search(r"^PASS scenario %s \(" % re.escape(scenario), report, re.M):
-        problems.append("no passing run of the scenario " + scenario)
+runs = [name[:-len(".script")] for name in os.listdir(os.path.join(kit, "sandbox", "scenarios"))]
+with open(os.path.join(kit, "sandbox", "scenario-runs.txt"), encoding="cp932") as table:
+    runs += [line.split()[0] for line in table if line.strip() and not line.startswith("#")]
+for run in sorted(set(runs)):
+    if not re.search(r"^PASS scenario %s \(" % re.escape(run), report, re.M):
+        problems.append("no passing run of the scenario " + run)
 for name in sorted(os.listdir(os.path.join(kit, "bin"))):
     if name.endswith(".exe") and name != "sandbox.exe":
         if not re.search(r"^PASS %s \S" % re.escape(name[:-4]), report, re.M):

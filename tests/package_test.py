@@ -173,7 +173,7 @@ class CheckKitTest(unittest.TestCase):
         cls.names = cls.zip.namelist()
 
     def test_holds_the_test_programs_the_sandbox_and_its_plugins_but_not_the_benchmark(self):
-        for name in ["check.cmd", "program-runs.txt", "scenario-runs.txt", "readme.txt",
+        for name in ["check.cmd", "program-runs.txt", "sandbox/scenario-runs.txt", "readme.txt",
                      "LICENSE.txt", "bin/zvarchive.dll", "bin/unit_tests.exe",
                      "bin/plugin_dll_tests.exe", "bin/sandbox_model_tests.exe", "bin/stress_host.exe",
                      "bin/soak_host.exe", "bin/sandbox.exe", "bin/refusing_plugin.dll",

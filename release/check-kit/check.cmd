@@ -35,7 +35,10 @@ for %%P in (bin\*.exe) do call :RunProgramAsListed %%~nP
 echo.
 echo The sandbox scenarios now drive the mouse and keyboard for about a minute.
 echo Please do not touch them until the result line appears.
-for %%S in (sandbox\scenarios\*.script) do call :RunScenarioAsListed %%~nS
+for %%S in (sandbox\scenarios\*.script) do call :RunPlainScenario %%~nS
+for /f "usebackq eol=# tokens=1-4,*" %%A in ("sandbox\scenario-runs.txt") do (
+  call :RunScenario %%A %%B %%C %%D "%%E"
+)
 
 echo.
 echo The full report is in %report%
@@ -63,7 +66,7 @@ exit /b
 rem RunWithArguments NAME "ARGUMENTS"
 :RunWithArguments
 bin\%1.exe %~2 > "%work%\output.txt" 2>&1
-call :Record %errorlevel% pass "%1 %~2" "%work%\output.txt"
+call :RecordExit %errorlevel% "%1 %~2" "%work%\output.txt"
 exit /b
 
 rem RunCases NAME: every case that bin\NAME.exe lists, each in a process of its own.
@@ -83,51 +86,52 @@ if not defined suite exit /b
 set "case=%suite%%2"
 if not "%case:DISABLED_=%"=="%case%" exit /b
 bin\%1.exe --gtest_filter=%case% > "%work%\output.txt" 2>&1
-call :Record %errorlevel% pass "%1 %case%" "%work%\output.txt"
+call :RecordExit %errorlevel% "%1 %case%" "%work%\output.txt"
 exit /b
 
-rem RunScenarioAsListed NAME: as scenario-runs.txt says, else once with zvarchive.dll alone.
-:RunScenarioAsListed
-set "listed="
-for /f "usebackq eol=# tokens=1,2,*" %%A in ("scenario-runs.txt") do (
-  if /i "%%A"=="%1" (
-    set "listed=yes"
-    call :RunScenario %%A %%B %%C
-  )
-)
-if not defined listed call :RunScenario %1 pass
+rem RunPlainScenario NAME: once with zvarchive.dll alone, unless the scenario table has a run of
+rem that name, which takes its place.
+:RunPlainScenario
+for /f "usebackq eol=# tokens=1" %%A in ("sandbox\scenario-runs.txt") do if /i "%%A"=="%1" exit /b
+call :RunScenario %1 %1 0 -
 exit /b
 
-rem RunScenario NAME pass|fail [EXTRA_PLUGIN...]: plays the script on a fresh copy of the sample
-rem store, with a plug-in folder of its own and a scratch registry key.
+rem RunScenario RUN SCRIPT STATUS PLUG-INS ["FAILURE"]: plays the script on a fresh copy of the
+rem sample store, with a plug-in folder of its own and a scratch registry key; it passes when it
+rem ends with STATUS and, for a run that must fail, its FAILED line holds FAILURE.
 :RunScenario
-set "scenario=%1"
-set "expected=%2"
 set /a runs+=1
-set "run=%work%\%runs%-%scenario%"
+set "run=%work%\%runs%-%1"
+set "failure=%~5"
 mkdir "%run%\plugins"
 xcopy /e /i /q "sandbox\sample-store" "%run%\store" >nul
 copy /y bin\zvarchive.dll "%run%\plugins\" >nul
-shift
-:CopyExtraPlugins
-shift
-if not "%1"=="" (
-  copy /y "bin\%1" "%run%\plugins\" >nul
-  goto CopyExtraPlugins
-)
+if not "%4"=="-" for %%P in (%4) do copy /y "bin\%%P" "%run%\plugins\" >nul
 rem Called directly, not through start: a command script waits for a window program too, while
 rem start goes through the shell, which may stop to ask about a downloaded file in a dialog box.
 bin\sandbox.exe --store "%run%\store" --plugins "%run%\plugins" ^
-  --script "%kit%\sandbox\scenarios\%scenario%.script" ^
+  --script "%kit%\sandbox\scenarios\%2.script" ^
   --transcript "%run%\transcript.txt" --scratch-registry
-call :Record %errorlevel% %expected% "scenario %scenario%" "%run%\transcript.txt"
+set "status=%errorlevel%"
+set "outcome=fail"
+if "%status%"=="%3" set "outcome=pass"
+if defined failure if "%outcome%"=="pass" (
+  find "FAILED (line" < "%run%\transcript.txt" | find "%failure%" >nul || set "outcome=fail"
+)
+call :Record %status% %outcome% "scenario %1" "%run%\transcript.txt"
+exit /b
+
+rem RecordExit STATUS TITLE LOG: a program passes when it exits with 0.
+:RecordExit
+set "outcome=fail"
+if "%1"=="0" set "outcome=pass"
+call :Record %1 %outcome% %2 %3
 exit /b
 
 rem Record STATUS pass|fail TITLE LOG: counts one outcome and writes it to the report.
 :Record
 set "outcome=FAIL"
-if "%2"=="pass" if "%1"=="0" set "outcome=PASS"
-if "%2"=="fail" if not "%1"=="0" set "outcome=PASS"
+if "%2"=="pass" set "outcome=PASS"
 if "%outcome%"=="PASS" (set /a passed+=1) else (set /a failed+=1)
 echo %outcome% %~3
 >> "%report%" echo %outcome% %~3 (exit status %1)
