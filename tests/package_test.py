@@ -40,11 +40,47 @@ MESSAGES = ["このメールボックスのアーカイブ先が設定されて�
 BROKEN_WORD_STARTS = ("ます", "ません", "ました", "でした", "います", "ください", "かった")
 WIDEST_LINE = 72  # display columns, a full-width character counting two
 
+KIT_SECTIONS = ["概要", "動作環境", "ファイル構成", "準備", "実行のしかた", "途中で止めるには", "結果",
+                "キットが作るもの", "作者と免責"]
+# What a stranger needs before running the kit: what to do with the keyboard and mouse, what the
+# kit leaves behind and how to remove it, how to get past the download block, what it needs.
+KIT_MENTIONS = ["check.cmd", "ほかのアプリを閉じ、終わるまでマウスとキーボードに触れないでください",
+                "HKEY_CURRENT_USER\\Software\\SandboxScratch",
+                "HKEY_CURRENT_USER\\Software\\ArchivePluginTests",
+                'reg delete "HKCU\\Software\\SandboxScratch" /f',
+                'reg delete "HKCU\\Software\\ArchivePluginTests" /f', "work フォルダー",
+                "check-report.txt", "ブロックの解除", "許可する", "SmartScreen", "Windows 7 以降",
+                "日本語 (日本)", "Ctrl+C", "N passed, M failed, K skipped", "Quenlow"]
+# Bytes a command interpreter reading another code page than 932 takes for \, ^ or |.
+MISREAD_TRAIL_BYTES = (0x5C, 0x5E, 0x7C)
+CONSOLE_WIDTH = 80  # columns of a console window as Windows opens it; a longer line wraps anywhere
+
 
 def assert_crlf_only(test, data, name):
     test.assertNotIn(b"\n", data.replace(b"\r\n", b""), name + ": a line ends in LF alone")
     test.assertNotIn(b"\r", data.replace(b"\r\n", b""), name + ": a line ends in CR alone")
     test.assertTrue(data.endswith(b"\r\n"), name + ": the last line has no line end")
+
+
+def check_readme_lines(test, text):
+    for line in text.split("\r\n"):
+        width = sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
+        test.assertLessEqual(width, WIDEST_LINE, line)
+        test.assertFalse(line.lstrip().startswith(BROKEN_WORD_STARTS), line)
+
+
+def section(text, title):
+    """The lines of a readme's section, up to the next one."""
+    lines = text.split("\r\n")
+    start = lines.index("■ " + title) + 1
+    end = next((i for i in range(start, len(lines)) if lines[i].startswith("■ ")), len(lines))
+    return lines[start:end]
+
+
+def listed_files(text):
+    """The first word of each line of the ファイル構成 section that names a file or folder."""
+    return {line.split()[0] for line in section(text, "ファイル構成")
+            if line.startswith("  ") and not line.startswith("   ")}
 
 
 def version_string(dll, key):
@@ -111,10 +147,10 @@ class PackageTest(unittest.TestCase):
         self.assertIn("%s (%04d/%02d/%02d)" % ((self.version,) + package.release_time()[:3]), text)
 
     def test_readme_lines_are_narrow_and_not_broken_inside_words(self):
-        for line in self.entry("readme.txt").decode("cp932").split("\r\n"):
-            width = sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
-            self.assertLessEqual(width, WIDEST_LINE, line)
-            self.assertFalse(line.lstrip().startswith(BROKEN_WORD_STARTS), line)
+        check_readme_lines(self, self.entry("readme.txt").decode("cp932"))
+
+    def test_readme_lists_the_files_of_the_zip(self):
+        self.assertEqual(set(self.zip.namelist()), listed_files(self.entry("readme.txt").decode("cp932")))
 
     def test_licence_is_mit_for_the_authors_with_crlf(self):
         data = self.entry("LICENSE.txt")
@@ -173,7 +209,8 @@ class CheckKitTest(unittest.TestCase):
         cls.names = cls.zip.namelist()
 
     def test_holds_the_test_programs_the_sandbox_and_its_plugins_but_not_the_benchmark(self):
-        for name in ["check.cmd", "program-runs.txt", "sandbox/scenario-runs.txt", "readme.txt",
+        for name in ["check.cmd", "kit-files.txt", "program-runs.txt", "any-code-page.txt",
+                     "sandbox/scenario-runs.txt", "readme.txt",
                      "LICENSE.txt", "bin/zvarchive.dll", "bin/unit_tests.exe",
                      "bin/plugin_dll_tests.exe", "bin/sandbox_model_tests.exe", "bin/stress_host.exe",
                      "bin/soak_host.exe", "bin/sandbox.exe", "bin/refusing_plugin.dll",
@@ -195,6 +232,39 @@ class CheckKitTest(unittest.TestCase):
         assert_crlf_only(self, data, "check.cmd")
         self.assertIn(b"zvarchive check kit " + package.read_version().encode("ascii") + b"\r\n",
                       data)
+
+    def test_check_cmd_holds_no_character_that_another_code_page_misreads(self):
+        for character in self.zip.read("check.cmd").decode("cp932"):
+            encoded = character.encode("cp932")
+            self.assertFalse(len(encoded) == 2 and encoded[1] in MISREAD_TRAIL_BYTES, character)
+
+    def test_check_cmd_says_nothing_wider_than_a_console(self):
+        for line in self.zip.read("check.cmd").decode("cp932").split("\r\n"):
+            said = line.strip()
+            if said.startswith("echo ") and "%" not in said:
+                width = sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in said[5:])
+                self.assertLess(width, CONSOLE_WIDTH, line)
+
+    def test_readme_is_the_kits_own_in_code_page_932_with_crlf(self):
+        data = self.zip.read("readme.txt")
+        assert_crlf_only(self, data, "readme.txt")
+        text = data.decode("cp932")
+        self.assertIn("動作確認キット " + package.read_version(), text.split("\r\n")[0])
+        for title in KIT_SECTIONS:
+            self.assertIn("■ " + title, text.split("\r\n"))
+        for mention in KIT_MENTIONS:
+            self.assertIn(mention, text)
+        check_readme_lines(self, text)
+
+    def test_readme_lists_every_file_and_folder_at_the_top_of_the_kit(self):
+        top = {name.split("/")[0] + ("\\" if "/" in name else "") for name in self.names}
+        self.assertEqual(top, listed_files(self.zip.read("readme.txt").decode("cp932")))
+
+    def test_file_list_names_every_file_outside_the_sample_store(self):
+        listed = self.zip.read("kit-files.txt").decode("cp932").split("\r\n")
+        expected = [name.replace("/", "\\") for name in self.names
+                    if name != "kit-files.txt" and not name.startswith("sandbox/sample-store/")]
+        self.assertEqual(sorted(expected), sorted(line for line in listed if line and not line.startswith("#")))
 
 
 if __name__ == "__main__":
