@@ -7,6 +7,7 @@ import hashlib
 import io
 import os
 import shutil
+import struct
 import sys
 import unicodedata
 import unittest
@@ -81,6 +82,34 @@ def listed_files(text):
     """The first word of each line of the ファイル構成 section that names a file or folder."""
     return {line.split()[0] for line in section(text, "ファイル構成")
             if line.startswith("  ") and not line.startswith("   ")}
+
+
+def pe_time_stamps(image):
+    """The time stamps of a PE image: its file header's, and those of its export, resource and
+    debug directories where it has them."""
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    sections = struct.unpack_from("<H", image, header + 6)[0]
+    optional_size = struct.unpack_from("<H", image, header + 20)[0]
+    optional = header + 24
+    directories = optional + (96 if struct.unpack_from("<H", image, optional)[0] == 0x10B else 112)
+    table = optional + optional_size
+    spans = [struct.unpack_from("<IIII", image, table + 40 * i + 8) for i in range(sections)]
+
+    def offset(rva):
+        for virtual_size, address, raw_size, raw in spans:
+            if address <= rva < address + max(virtual_size, raw_size):
+                return raw + rva - address
+        raise ValueError("RVA %#x lies in no section" % rva)
+
+    stamps = {"file header": struct.unpack_from("<I", image, header + 8)[0]}
+    for name, index, stamp_at in (("export directory", 0, 4), ("resource directory", 2, 4)):
+        rva, size = struct.unpack_from("<II", image, directories + 8 * index)
+        if size:
+            stamps[name] = struct.unpack_from("<I", image, offset(rva) + stamp_at)[0]
+    rva, size = struct.unpack_from("<II", image, directories + 8 * 6)
+    for entry in range(size // 28):
+        stamps["debug entry %d" % entry] = struct.unpack_from("<I", image, offset(rva) + 28 * entry + 4)[0]
+    return stamps
 
 
 def version_string(dll, key):
@@ -259,6 +288,19 @@ class CheckKitTest(unittest.TestCase):
     def test_readme_lists_every_file_and_folder_at_the_top_of_the_kit(self):
         top = {name.split("/")[0] + ("\\" if "/" in name else "") for name in self.names}
         self.assertEqual(top, listed_files(self.zip.read("readme.txt").decode("cp932")))
+
+    def test_programs_carry_no_time_stamp_and_no_folder_of_the_build(self):
+        build = os.path.dirname(os.path.dirname(os.path.abspath(DLL)))
+        folders = [SOURCE, build]
+        programs = [name for name in self.names if name.startswith("bin/")]
+        self.assertGreater(len(programs), 10)
+        for name in programs:
+            image = self.zip.read(name)
+            for place, stamp in pe_time_stamps(image).items():
+                self.assertEqual(0, stamp, "%s: %s" % (name, place))
+            for folder in folders:
+                for encoding in ("utf-8", "utf-16-le"):
+                    self.assertNotIn(folder.encode(encoding), image, "%s names %s" % (name, folder))
 
     def test_file_list_names_every_file_outside_the_sample_store(self):
         listed = self.zip.read("kit-files.txt").decode("cp932").split("\r\n")
