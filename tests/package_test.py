@@ -6,6 +6,7 @@ Usage: tests/package_test.py DLL WORK_DIR
 import hashlib
 import io
 import os
+import re
 import shutil
 import struct
 import sys
@@ -21,15 +22,20 @@ import package  # noqa: E402
 DLL = None
 WORK = None
 
-SECTIONS = ["概要", "ファイル構成", "動作環境", "動作確認環境", "インストール", "使い方",
-            "アップデート", "アンインストール", "注意", "ファイルの確認", "動作確認キット", "免責",
+SECTIONS = ["概要", "ファイル構成", "動作環境", "既知の問題", "インストール", "使い方", "メッセージ",
+            "アップデート", "アンインストール", "注意", "ファイルの確認", "動作確認キット", "作者", "免責",
             "履歴"]
+AUTHOR = "Quenlow"
 # What a user looks for in the readme: the menu items as the menu shows them, the keys, the stored
 # value and the oldest Windows supported.
 MENTIONS = ["メールをアーカイブ(J)", "アーカイブ先に設定する(J)", "Alt+Delete", "Alt+ダブルクリック",
             "HKEY_CURRENT_USER\\Software\\Ondrel\\Z2\\Settings", "ARCFolder", "Windows XP 以降",
-            "2.00.06", "certutil -hashfile zvarchive.dll SHA256", "check.cmd"]
-# Every text the plug-in can show, as its message boxes write it (one line of the readme each).
+            "certutil -hashfile zvarchive.dll SHA256", "コマンド ウィンドウをここで開く",
+            "アドレス バーに cmd", "開発元", AUTHOR]
+# Said once, under 既知の問題, and nowhere else.
+NOT_YET_RUN = "実際の Windows でも実際の Zarvik! でも"
+# Every text the plug-in can show, as its message boxes write it: one line each of an indented
+# block in the readme's メッセージ section.
 MESSAGES = ["このメールボックスのアーカイブ先が設定されていません。",
             "フォルダーを選んで「アーカイブ先に設定する」を実行してください。",
             "アーカイブできませんでした。", "が見つかりません。",
@@ -38,7 +44,8 @@ MESSAGES = ["このメールボックスのアーカイブ先が設定されて�
             "をアーカイブ先に設定しましたが、保存できませんでした。",
             "この設定は次回の起動時には失われます。"]
 # Line starts that mean a line was broken inside a word ("切り替わり" / "ます").
-BROKEN_WORD_STARTS = ("ます", "ません", "ました", "でした", "います", "ください", "かった")
+BROKEN_WORD_STARTS = ("ます", "ません", "ました", "でした", "です", "います", "あります", "ありません",
+                      "ください", "かった")
 WIDEST_LINE = 72  # display columns, a full-width character counting two
 
 KIT_SECTIONS = ["概要", "動作環境", "ファイル構成", "準備", "実行のしかた", "途中で止めるには", "結果",
@@ -162,12 +169,16 @@ class PackageTest(unittest.TestCase):
         text = data.decode("cp932")
         assert_crlf_only(self, data, "readme.txt")
         lines = text.split("\r\n")
-        for section in SECTIONS:
-            self.assertIn("■ " + section, lines)
+        for title in SECTIONS:
+            self.assertIn("■ " + title, lines)
         for mention in MENTIONS:
             self.assertIn(mention, text)
+        messages = "\r\n".join(section(text, "メッセージ"))
         for message in MESSAGES:
-            self.assertIn(message, text)
+            self.assertRegex(messages, r"(?m)^    [^\r\n]*" + re.escape(message))
+        self.assertEqual(1, text.count(NOT_YET_RUN))
+        self.assertIn(NOT_YET_RUN, "".join(section(text, "既知の問題")))
+        self.assertEqual([AUTHOR], [line for line in section(text, "作者") if line])
         self.assertIn("Zarvik!アーカイブプラグイン " + self.version, lines[0])
         self.assertNotRegex(text, r"@[A-Z_]+@", "a placeholder left")
 
@@ -181,12 +192,15 @@ class PackageTest(unittest.TestCase):
     def test_readme_lists_the_files_of_the_zip(self):
         self.assertEqual(set(self.zip.namelist()), listed_files(self.entry("readme.txt").decode("cp932")))
 
-    def test_licence_is_mit_for_the_authors_with_crlf(self):
+    def test_licence_is_mit_for_the_author_with_crlf(self):
         data = self.entry("LICENSE.txt")
         assert_crlf_only(self, data, "LICENSE.txt")
         text = data.decode("ascii")
         self.assertTrue(text.startswith("MIT License\r\n"))
-        self.assertRegex(text, r"Copyright \(c\) \d{4} the zvarchive authors\r\n")
+        self.assertRegex(text, r"Copyright \(c\) \d{4} %s\r\n" % AUTHOR)
+
+    def test_the_author_is_the_vendor_the_dll_names(self):
+        self.assertEqual(AUTHOR, version_string(self.dll, "CompanyName"))
 
     def test_checksums_name_each_other_file_with_its_sha256(self):
         data = self.entry("SHA256SUMS.txt")
