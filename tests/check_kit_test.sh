@@ -111,7 +111,7 @@ else:
     match = re.fullmatch(r"(\d+) passed, (\d+) failed, (\d+) skipped", last)
     if not match or match.group(2) != "0" or "0" in (match.group(1), match.group(3)):
         problems.append("the last line is %r" % last)
-    if not any("is not Japanese" in line for line in lines):
+    if "not Japanese (ANSI code page 1252)" not in " ".join(lines):
         problems.append("the console does not say why the checks are skipped")
     if re.search(r"^(PASS|FAIL) scenario", report, re.M):
         problems.append("a scenario ran under code page %s" % kit_locale)
