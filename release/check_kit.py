@@ -7,10 +7,14 @@ without anyone listing them:
 - bin/: zvarchive.dll, every GoogleTest program of the build, sandbox.exe, and every other DLL of
   the build (the test plug-ins that scenarios put beside zvarchive.dll);
 - sandbox/sample-store/ and every sandbox/scenarios/*.script;
-- check.cmd, the readme and the licence.
-Two small tables in release/check-kit/ hold the exceptions: program-runs.txt, the test programs
-that are not GoogleTest programs, with their arguments; scenario-runs.txt, the scenarios that
-need an extra plug-in or are meant to fail.
+- check.cmd, the kit's own readme (release/check-kit/readme.txt) and the licence;
+- kit-files.txt, the list of every other file but the sample store's, by which check.cmd finds a
+  partial unpack; it counts the sample store's files instead (a command interpreter reads their
+  Japanese names back from a file only in the system's code page, and Wine's not even then).
+Small tables hold the exceptions: release/check-kit/program-runs.txt, the test programs that are
+not GoogleTest programs, with their arguments; release/check-kit/any-code-page.txt, the programs
+that pass under any ANSI code page; sandbox/scenario-runs.txt, the scenario runs that need an
+extra plug-in or must fail, which ctest reads too.
 Names are written in code page 932, as Windows' own unzipping reads them on a Japanese system,
 with the UTF-8 name alongside for other tools. Entries carry the release zip's time.
 
@@ -26,12 +30,17 @@ import package
 
 SOURCE = package.SOURCE
 KIT_SOURCE_IN_TREE = os.path.join("release", "check-kit")
-SCENARIO_RUNS_NAME = "scenario-runs.txt"
-PROGRAM_RUNS_NAME = "program-runs.txt"
+SCENARIO_RUNS = "sandbox/scenario-runs.txt"
+PROGRAM_RUNS = "release/check-kit/program-runs.txt"
+ANY_CODE_PAGE = "release/check-kit/any-code-page.txt"
+KIT_README = "release/check-kit/readme.txt"
+FILE_LIST_NAME = "kit-files.txt"
 SANDBOX_PROGRAM = "sandbox.exe"
 # Every program linked with GoogleTest holds its flag names.
 GOOGLETEST_MARKER = b"gtest_list_tests"
 UNICODE_PATH_FIELD = 0x7075
+# What a text may not hold to pass through check.cmd's call and find unchanged.
+FAILURE_TEXT_FORBIDDEN = '"%^&|<>!\\'
 
 
 def kit_name(version):
@@ -67,21 +76,35 @@ def read_bytes(path):
         return f.read()
 
 
-def table_rows(name, source=SOURCE):
-    """The lines of one of the kit's tables, as lists of words; comments left out."""
-    with open(os.path.join(source, KIT_SOURCE_IN_TREE, name), encoding="ascii") as f:
-        return [words for words in (line.split() for line in f)
-                if words and not words[0].startswith("#")]
+def table_lines(path, source=SOURCE):
+    """The lines of one of the kit's tables, comments and blank lines left out."""
+    with open(os.path.join(source, path), encoding="ascii") as f:
+        return [line.strip() for line in f if line.strip() and not line.lstrip().startswith("#")]
+
+
+class ScenarioRun:
+    """A line of the scenario table: RUN SCRIPT STATUS PLUG-INS [FAILURE]."""
+
+    def __init__(self, line):
+        words = line.split(None, 4)
+        if len(words) < 4 or not words[2].isdigit():
+            raise SystemExit("%s: not RUN SCRIPT STATUS PLUG-INS [FAILURE]: %s" % (SCENARIO_RUNS, line))
+        self.name, self.script, self.status = words[0], words[1], int(words[2])
+        self.plugins = [] if words[3] == "-" else words[3].split(",")
+        self.failure = words[4] if len(words) == 5 else ""
 
 
 def scenario_runs(source=SOURCE):
-    """The scenario table's lines as (scenario, expected outcome, extra plug-ins)."""
-    return [(words[0], words[1], words[2:]) for words in table_rows(SCENARIO_RUNS_NAME, source)]
+    return [ScenarioRun(line) for line in table_lines(SCENARIO_RUNS, source)]
 
 
 def listed_programs(source=SOURCE):
     """The programs that the program table runs with arguments."""
-    return {words[0] + ".exe" for words in table_rows(PROGRAM_RUNS_NAME, source)}
+    return {line.split()[0] + ".exe" for line in table_lines(PROGRAM_RUNS, source)}
+
+
+def any_code_page_programs(source=SOURCE):
+    return {line.split()[0] + ".exe" for line in table_lines(ANY_CODE_PAGE, source)}
 
 
 def program_entries(bin_dir, source=SOURCE):
@@ -119,38 +142,62 @@ def sandbox_entries(source=SOURCE):
 def check_runs_are_possible(entries, source=SOURCE):
     """A line of a table that names a missing program, scenario or plug-in is a mistake."""
     names = {name for name, _ in entries}
-    for program in sorted(listed_programs(source)):
-        if "bin/" + program not in names:
-            raise SystemExit("%s names %s, which the build did not make"
-                             % (PROGRAM_RUNS_NAME, program))
-    for scenario, expected, plugins in scenario_runs(source):
-        if "sandbox/scenarios/%s.script" % scenario not in names:
-            raise SystemExit("%s names the scenario %s, which does not exist"
-                             % (SCENARIO_RUNS_NAME, scenario))
-        if expected not in ("pass", "fail"):
-            raise SystemExit("%s: %s should pass or fail, not %s"
-                             % (SCENARIO_RUNS_NAME, scenario, expected))
-        for plugin in plugins:
+    for table, programs in ((PROGRAM_RUNS, listed_programs(source)),
+                            (ANY_CODE_PAGE, any_code_page_programs(source))):
+        for program in sorted(programs):
+            if "bin/" + program not in names:
+                raise SystemExit("%s names %s, which the build did not make" % (table, program))
+    for run in scenario_runs(source):
+        if "sandbox/scenarios/%s.script" % run.script not in names:
+            raise SystemExit("%s: %s plays the scenario %s, which does not exist"
+                             % (SCENARIO_RUNS, run.name, run.script))
+        for plugin in run.plugins:
             if "bin/" + plugin not in names:
                 raise SystemExit("%s: %s needs %s, which the build did not make"
-                                 % (SCENARIO_RUNS_NAME, scenario, plugin))
+                                 % (SCENARIO_RUNS, run.name, plugin))
+        # check.cmd passes the text on in quotes and looks for it with find.
+        if set(run.failure) & set(FAILURE_TEXT_FORBIDDEN):
+            raise SystemExit("%s: the failure text of %s holds one of %s"
+                             % (SCENARIO_RUNS, run.name, FAILURE_TEXT_FORBIDDEN))
+
+
+SAMPLE_STORE_PREFIX = "sandbox/sample-store/"
+
+
+def windows_source_text(path, source=SOURCE, fill=None):
+    """A text file of the tree as the kit holds it: code page 932, CRLF, the version and the
+    other placeholders of `fill` filled in."""
+    text = package.read_text(os.path.join(source, path)).replace("@VERSION@", package.read_version(source))
+    for placeholder, value in (fill or {}).items():
+        text = text.replace(placeholder, value)
+    return package.windows_text(text)
+
+
+def file_list(entries):
+    """kit-files.txt: every entry outside the sample store, as a Windows path."""
+    lines = ["# The files of the check kit, which check.cmd looks for before it runs."]
+    for name, _ in entries:
+        if name.startswith(SAMPLE_STORE_PREFIX):
+            continue
+        if not name.isascii():
+            raise SystemExit("%s: only the sample store's names may be Japanese" % name)
+        lines.append(name.replace("/", "\\"))
+    return package.windows_text("\n".join(lines) + "\n")
 
 
 def kit_entries(bin_dir, source=SOURCE):
-    version = package.read_version(source)
-    check = package.read_text(os.path.join(source, KIT_SOURCE_IN_TREE, "check.cmd"))
-    entries = [("check.cmd", package.windows_text(check.replace("@VERSION@", version)))]
-    for table in (PROGRAM_RUNS_NAME, SCENARIO_RUNS_NAME):
-        text = package.read_text(os.path.join(source, KIT_SOURCE_IN_TREE, table))
-        entries.append((table, package.windows_text(text)))
-    entries += [
-        (package.README_NAME, package.windows_text(package.readme_text(source))),
-        (package.LICENSE_NAME,
-         package.windows_text(package.read_text(os.path.join(source, "LICENSE")))),
-    ]
+    store_files = sum(name.startswith(SAMPLE_STORE_PREFIX) for name, _ in sandbox_entries(source))
+    check = windows_source_text(os.path.join(KIT_SOURCE_IN_TREE, "check.cmd"), source,
+                                {"@STORE_FILES@": str(store_files)})
+    entries = [("check.cmd", check),
+               (package.README_NAME, windows_source_text(KIT_README, source)),
+               (package.LICENSE_NAME, windows_source_text("LICENSE", source))]
+    for table in (PROGRAM_RUNS, ANY_CODE_PAGE):
+        entries.append((os.path.basename(table), windows_source_text(table, source)))
+    entries.append((SCENARIO_RUNS, windows_source_text(SCENARIO_RUNS, source)))
     entries += program_entries(bin_dir, source) + sandbox_entries(source)
     check_runs_are_possible(entries, source)
-    return entries
+    return entries[:1] + [(FILE_LIST_NAME, file_list(entries))] + entries[1:]
 
 
 def make_check_kit(bin_dir, output_dir, source=SOURCE):

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <iterator>
 
+#include "sandbox/base/Handles.h"
 #include "sandbox/base/TextCodec.h"
 #include "sandbox/base/Transcript.h"
 #include "sandbox/input/ScreenCapture.h"
@@ -103,11 +104,11 @@ bool IsKeyName(const ScriptStep& step, std::wstring* problem) {
   return false;
 }
 
-StepOutcome PressKey(ScriptRunner&, const ScriptStep& step) {
+StepOutcome PressKey(ScriptRunner& runner, const ScriptStep& step) {
   KeyCombination combination;
   ParseKeyCombination(step.words[0], &combination);  // the parser has checked the name
   Log().Line(L"  the keyboard focus is on " + FocusName());
-  PressKeys(combination);
+  runner.keyboard().Press(combination);
   return StepOutcome::kInputSent;
 }
 
@@ -227,6 +228,55 @@ StepOutcome Restart(ScriptRunner& runner, const ScriptStep&) {
   return StepOutcome::kWaiting;
 }
 
+// ---- Another program in front ----------------------------------------------------------------------
+
+constexpr DWORD kLongestWaitForTheLogger = 10 * 1000;
+
+std::wstring ProgramFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder = path;
+  return folder.substr(0, folder.rfind(L'\\'));
+}
+
+bool BelongsTo(HWND window, DWORD processId) {
+  DWORD owner = 0;
+  return window != nullptr && GetWindowThreadProcessId(window, &owner) != 0 && owner == processId;
+}
+
+bool IsLoggerPlace(const ScriptStep& step, std::wstring* problem) {
+  if (step.words.empty() || step.words[0] == L"on-top") return true;
+  *problem = L"start-input-logger takes nothing or on-top";
+  return false;
+}
+
+// Starts testdata/input_logger.cpp's program from the sandbox's own folder: its window takes the
+// front, or with on-top covers the screen without taking the focus. It logs every key and click
+// it gets beside the store, where run-scenario reads it.
+StepOutcome StartInputLogger(ScriptRunner& runner, const ScriptStep& step) {
+  const bool onTop = !step.words.empty();
+  const std::wstring program = ProgramFolder() + L"\\input_logger.exe";
+  const std::wstring log = runner.BesideStore() + L"\\input-logger.txt";
+  std::wstring commandLine = L"\"" + program + L"\" \"" + log + L"\" " + std::to_wstring(GetCurrentProcessId()) +
+                             (onTop ? L" on-top" : L" front");
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started)) {
+    runner.Fail(L"could not start " + program);
+  }
+  const UniqueHandle process(started.hProcess), thread(started.hThread);
+  Log().Line(L"  started " + program + L"; what it receives goes to " + log);
+  const DWORD processId = started.dwProcessId;
+  const POINT middle{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
+  auto inPlace = [processId, onTop, middle] {
+    return BelongsTo(onTop ? WindowFromPoint(middle) : GetForegroundWindow(), processId);
+  };
+  runner.WaitUntil(inPlace, kLongestWaitForTheLogger, L"the input logger's window to come in place");
+  return StepOutcome::kWaiting;
+}
+
 // ---- No input: waiting, pictures, the world changing behind the client's back ----------------------
 
 // As a client that unloads its plug-ins before its windows go: whatever input comes meanwhile
@@ -313,6 +363,7 @@ constexpr Verb kActions[] = {
     {{L"resize", 2, IsWidthAndHeight}, Resize},
     {{L"restart", 0, nullptr}, Restart},
     {{L"unload-plugins", 0, nullptr}, UnloadPlugins},
+    {{L"start-input-logger", 0, IsLoggerPlace}, StartInputLogger},
     {{L"wait", 1, nullptr}, Wait},
     {{L"capture", 1, nullptr}, Capture},
     {{L"delete-on-disk", 1, nullptr}, DeleteOnDisk},

@@ -14,6 +14,11 @@ namespace {
 ScriptRunner* theRunner = nullptr;
 
 constexpr UINT kTickMilliseconds = 10;
+// How long a start or restart may leave no window at all in front before input goes all the same
+// (and is refused).
+constexpr DWORD kNoWindowInFrontWait = 5000;
+// The exit status of a run whose input was refused: the kit runs no further scenario after it.
+constexpr UINT kInputStoppedExitCode = 4;
 
 // The one line a failed run ends with; the failing-scenario checks look for it.
 void LogFailure(int line, const std::wstring& problem) {
@@ -23,7 +28,11 @@ void LogFailure(int line, const std::wstring& problem) {
 }  // namespace
 
 ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps, const std::wstring& storeRoot, DWORD timeLimit)
-    : steps_(std::move(steps)), storeRoot_(storeRoot), timeLimit_(timeLimit) {
+    : steps_(std::move(steps)),
+      storeRoot_(storeRoot),
+      timeLimit_(timeLimit),
+      keyboard_([this](const std::wstring& why) { Fail(why, kInputStoppedExitCode); }),
+      mouse_([this](const std::wstring& why) { Fail(why, kInputStoppedExitCode); }) {
   theRunner = this;
 }
 
@@ -56,6 +65,13 @@ void ScriptRunner::WaitFor(DWORD milliseconds) {
   waitStart_ = GetTickCount();
   waitLength_ = milliseconds;
   waiting_ = true;
+  awaitedDone_ = nullptr;
+}
+
+void ScriptRunner::WaitUntil(std::function<bool()> done, DWORD limit, const std::wstring& awaited) {
+  WaitFor(limit);
+  awaitedDone_ = std::move(done);
+  awaited_ = awaited;
 }
 
 void ScriptRunner::ThenSend(std::function<void()> rest) { rest_ = std::move(rest); }
@@ -112,23 +128,53 @@ std::wstring ScriptRunner::FolderDirectory(const std::wstring& folderId) const {
   return storeRoot_ + L"\\" + (mailbox ? folderId.substr(0, folderId.size() - 1) : folderId);
 }
 
+std::wstring ScriptRunner::BesideStore() const {
+  const size_t end = storeRoot_.find_last_not_of(L'\\');
+  const size_t slash = end == std::wstring::npos ? end : storeRoot_.rfind(L'\\', end);
+  return slash == std::wstring::npos ? L"." : storeRoot_.substr(0, slash);
+}
+
 bool ScriptRunner::Ready() {
   if (startsSeen_ < startsAwaited_ || ClientWindow::Active() == nullptr) return false;
   // A folder still being read would make the next step's outcome depend on the machine's speed.
   if (ClientWindow::Active()->IsReading()) return false;
   if (DialogAboutToShowOrGo()) return false;
   if (waiting_) {
-    if (GetTickCount() - waitStart_ < waitLength_) return false;
+    const bool timeUp = GetTickCount() - waitStart_ >= waitLength_;
+    if (awaitedDone_) {
+      if (!awaitedDone_()) {
+        if (timeUp) Fail(L"waited " + std::to_wstring(waitLength_ / 1000) + L" seconds for " + awaited_ + L" in vain");
+        return false;
+      }
+      awaitedDone_ = nullptr;
+    } else if (!timeUp) {
+      return false;
+    }
     waiting_ = false;
   }
-  return true;
+  return ClientMayBeInFront();
 }
 
-void ScriptRunner::Fail(const std::wstring& problem) {
+// Input goes to the window in front. While there is none (a start or restart under way), the
+// client's may yet come: wait a few seconds for it. Another program's window in front is for
+// the input itself to find, at the moment it would be sent; the runner never takes the front back.
+bool ScriptRunner::ClientMayBeInFront() {
+  if (WindowInFront() != Foreground::kNoWindow) {
+    noWindowInFront_ = false;
+    return true;
+  }
+  if (!noWindowInFront_) {
+    noWindowInFront_ = true;
+    noWindowInFrontSince_ = GetTickCount();
+  }
+  return GetTickCount() - noWindowInFrontSince_ >= kNoWindowInFrontWait;
+}
+
+void ScriptRunner::Fail(const std::wstring& problem, UINT exitCode) {
   LogFailure(currentLine_, problem);
   over_ = true;
   LogStoreState(storeRoot_, L"the store on disk when the run failed");
-  ExitEarly(1);
+  ExitEarly(exitCode);
 }
 
 void ScriptRunner::NoteOpenWindows() {

@@ -31,14 +31,20 @@ class ScriptRunner {
 
   // For the verbs.
   // Ends the run: the transcript says why and shows the store as it is now.
-  [[noreturn]] void Fail(const std::wstring& problem);
+  [[noreturn]] void Fail(const std::wstring& problem, UINT exitCode = 1);
   // Fails the run when a popup menu, message box or dialog is open: `action` needs none.
   void RequireNothingOpen(const wchar_t* action);
+  Keyboard& keyboard() { return keyboard_; }
   Mouse& mouse() { return mouse_; }
   // The directory of a folder as a script names it ("太郎\受信箱", "太郎\").
   std::wstring FolderDirectory(const std::wstring& folderId) const;
+  // The directory that holds the store's: what a run writes beside the store goes there.
+  std::wstring BesideStore() const;
   // The client goes on handling its messages meanwhile.
   void WaitFor(DWORD milliseconds);
+  // The client goes on handling its messages until `done` says so; a run still waiting after
+  // `limit` milliseconds fails, saying what it waited for.
+  void WaitUntil(std::function<bool()> done, DWORD limit, const std::wstring& awaited);
   // Clicks the close button; the runner goes on once the client has started again.
   void CloseAndRestart();
   // The rest of a step's input, sent once the client has handled what the step sent so far
@@ -50,6 +56,7 @@ class ScriptRunner {
   static DWORD WINAPI Watchdog(LPVOID runner);
   void Tick();
   bool Ready();
+  bool ClientMayBeInFront();
   void NoteOpenWindows();
   void Finish();
   void ClickCloseButton();
@@ -57,6 +64,7 @@ class ScriptRunner {
   std::vector<ScriptStep> steps_;
   std::wstring storeRoot_;
   DWORD timeLimit_;
+  Keyboard keyboard_;
   Mouse mouse_;
   size_t next_ = 0;
   int startsSeen_ = 0;
@@ -64,6 +72,10 @@ class ScriptRunner {
   DWORD waitStart_ = 0;
   DWORD waitLength_ = 0;
   bool waiting_ = false;
+  std::function<bool()> awaitedDone_;
+  std::wstring awaited_;
+  DWORD noWindowInFrontSince_ = 0;
+  bool noWindowInFront_ = false;
   bool closing_ = false;
   bool busy_ = false;
   std::atomic<bool> over_{false};  // read by the watchdog thread
