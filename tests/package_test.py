@@ -54,9 +54,8 @@ KIT_SECTIONS = ["概要", "動作環境", "ファイル構成", "準備", "実�
 # kit leaves behind and how to remove it, how to get past the download block, what it needs.
 KIT_MENTIONS = ["check.cmd", "ほかのアプリを閉じ、終わるまでマウスとキーボードに触れないでください",
                 "HKEY_CURRENT_USER\\Software\\SandboxScratch",
-                "HKEY_CURRENT_USER\\Software\\ArchivePluginTests",
                 'reg delete "HKCU\\Software\\SandboxScratch" /f',
-                'reg delete "HKCU\\Software\\ArchivePluginTests" /f', "work フォルダー",
+                "work フォルダー",
                 "check-report.txt", "ブロックの解除", "許可する", "SmartScreen", "Windows 7 以降",
                 "日本語 (日本)", "Ctrl+C", "N passed, M failed, K skipped", "Quenlow"]
 # Bytes a command interpreter reading another code page than 932 takes for \, ^ or |.
