@@ -51,6 +51,17 @@ StepOutcome SelectMessages(ScriptRunner& runner, const ScriptStep& step) {
   return StepOutcome::kInputSent;
 }
 
+// A click with Shift held selects from the anchor to the row; with Ctrl held it flips the row alone.
+StepOutcome ShiftClick(ScriptRunner& runner, const ScriptStep& step) {
+  runner.RequireNothingOpen(L"Shift+click a message");
+  return ClickMessage(runner, step.rest, MouseButton::kLeft, 1, VK_SHIFT);
+}
+
+StepOutcome CtrlClick(ScriptRunner& runner, const ScriptStep& step) {
+  runner.RequireNothingOpen(L"Ctrl+click a message");
+  return ClickMessage(runner, step.rest, MouseButton::kLeft, 1, VK_CONTROL);
+}
+
 StepOutcome RightClick(ScriptRunner& runner, const ScriptStep& step) {
   runner.RequireNothingOpen(L"right-click");
   const ClientWindow& client = *ClientWindow::Active();
@@ -350,6 +361,8 @@ StepOutcome Echo(ScriptRunner&, const ScriptStep& step) {
 constexpr Verb kActions[] = {
     {{L"folder", 1, nullptr}, ClickFolder},
     {{L"select", 1, nullptr}, SelectMessages},
+    {{L"shift-click", 1, nullptr}, ShiftClick},
+    {{L"ctrl-click", 1, nullptr}, CtrlClick},
     {{L"right-click", 1, nullptr}, RightClick},
     {{L"pick", 1, nullptr}, PickMenuItem},
     {{L"menubar", 1, nullptr}, OpenMenuBarItem},

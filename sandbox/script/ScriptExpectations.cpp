@@ -198,6 +198,27 @@ StepOutcome ExpectTop(ScriptRunner& runner, const ScriptStep& step) {
   return StepOutcome::kDone;
 }
 
+bool IsFirstOrLast(const ScriptStep& step, std::wstring* problem) {
+  if (step.words[0] == L"first" || step.words[0] == L"last") return true;
+  *problem = L"expect-focused-on-screen takes first or last";
+  return false;
+}
+
+// Page keys go to a row of the screen: which one depends on how many rows the list's height and
+// font let it show, so a script names the place, not the message.
+StepOutcome ExpectFocusedOnScreen(ScriptRunner& runner, const ScriptStep& step) {
+  HWND list = ClientWindow::Active()->list();
+  const int top = ListView_GetTopIndex(list);
+  const int wanted = step.words[0] == L"first" ? top : top + ListView_GetCountPerPage(list) - 1;
+  const int focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+  if (focused != wanted) {
+    runner.Fail(L"the focused row is " + std::to_wstring(focused) + L"; the " + step.words[0] +
+                L" whole row on the screen is " + std::to_wstring(wanted));
+  }
+  Log().Line(L"  ok: the focused row is the " + step.words[0] + L" whole row on the screen");
+  return StepOutcome::kDone;
+}
+
 StepOutcome ExpectPreview(ScriptRunner& runner, const ScriptStep& step) {
   const std::wstring preview = ClientWindow::Active()->PreviewText();
   if (preview.find(step.rest) == std::wstring::npos) {
@@ -284,6 +305,7 @@ constexpr Verb kExpectations[] = {
     {{L"expect-selected-count", 1, nullptr}, ExpectSelectedCount},
     {{L"expect-focused", 1, nullptr}, ExpectFocused},
     {{L"expect-top", 1, nullptr}, ExpectTop},
+    {{L"expect-focused-on-screen", 1, IsFirstOrLast}, ExpectFocusedOnScreen},
     {{L"expect-preview", 1, nullptr}, ExpectPreview},
     {{L"expect-keyboard-focus", 1, IsPaneName}, ExpectKeyboardFocus},
     {{L"expect-width", 2, IsWindowAndPixels}, ExpectWidth},

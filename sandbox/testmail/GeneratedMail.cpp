@@ -64,6 +64,12 @@ std::wstring GeneratedMessageName(int number) {
   return name;
 }
 
+// One plain CREATE_NEW and one WriteFile per message. Under Wine nearly all the time goes to
+// finding that a new name is not in the folder yet, which costs 0.2 to 0.5 us per file already
+// there (a name that is there is found in a few us), so the folder's 10,000th new file costs
+// 10,000 times its first however it is written: flags, share modes, NtCreateFile, a handle to
+// the folder and a second thread were measured and none was steadily faster; WriteFile and
+// CloseHandle are 3 to 5 %.
 bool WriteGeneratedMessages(const std::wstring& directory, int count, std::wstring* problem) {
   const int first = HighestGeneratedNumber(directory) + 1;
   for (int number = first; number < first + count; ++number) {
