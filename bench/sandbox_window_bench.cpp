@@ -82,13 +82,20 @@ void WaitForReading(ClientWindow& client) {
   Settle(client);
 }
 
+// Input goes only where it can reach no other program; if another window took the front, the
+// benchmark stops rather than send its keys there.
+void StopBecauseInputWasRefused(const std::wstring& why) {
+  std::fwprintf(stderr, L"input refused: %ls\n", why.c_str());
+  ExitProcess(3);
+}
+
 double TimedKey(ClientWindow& client, WORD key, std::vector<WORD> modifiers = {}) {
   Settle(client);
   KeyCombination combination;
   combination.key = key;
   combination.modifiers = std::move(modifiers);
   const double start = Now();
-  PressKeys(combination);
+  Keyboard(StopBecauseInputWasRefused).Press(combination);
   return SettleAfter(client, start);
 }
 
@@ -96,7 +103,7 @@ double TimedKey(ClientWindow& client, WORD key, std::vector<WORD> modifiers = {}
 // time from the last click that it is no double-click.
 double TimedClick(ClientWindow& client, int row, WORD heldKey) {
   HWND list = client.list();
-  Mouse pointer;
+  Mouse pointer(StopBecauseInputWasRefused);
   pointer.Click(RowOnScreen(list, row), MouseButton::kLeft, 0, 0);
   Sleep(GetDoubleClickTime() + 50);
   Settle(client);
@@ -116,6 +123,14 @@ double TimedClick(ClientWindow& client, int row, WORD heldKey) {
   if (heldKey != 0) {
     input.ki.dwFlags = KEYEVENTF_KEYUP;
     inputs.push_back(input);
+  }
+  // Sent at once so that only the click is timed, but checked first as every input is.
+  POINT at = {};
+  GetCursorPos(&at);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(WindowFromPoint(at), &owner);
+  if (WindowInFront() != Foreground::kThisProcess || owner != GetCurrentProcessId()) {
+    StopBecauseInputWasRefused(L"another window took the focus or lies under the pointer; no more input was sent");
   }
   const double start = Now();
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
