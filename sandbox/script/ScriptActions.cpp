@@ -51,15 +51,21 @@ StepOutcome SelectMessages(ScriptRunner& runner, const ScriptStep& step) {
   return StepOutcome::kInputSent;
 }
 
+// A click or double-click on a message's row, with a modifier held (or none); `action` names it
+// when a menu or box is still open.
+StepOutcome ClickRowHolding(ScriptRunner& runner, const ScriptStep& step, const wchar_t* action, int clicks,
+                            WORD heldKey) {
+  runner.RequireNothingOpen(action);
+  return ClickMessage(runner, step.rest, MouseButton::kLeft, clicks, heldKey);
+}
+
 // A click with Shift held selects from the anchor to the row; with Ctrl held it flips the row alone.
 StepOutcome ShiftClick(ScriptRunner& runner, const ScriptStep& step) {
-  runner.RequireNothingOpen(L"Shift+click a message");
-  return ClickMessage(runner, step.rest, MouseButton::kLeft, 1, VK_SHIFT);
+  return ClickRowHolding(runner, step, L"Shift+click a message", 1, VK_SHIFT);
 }
 
 StepOutcome CtrlClick(ScriptRunner& runner, const ScriptStep& step) {
-  runner.RequireNothingOpen(L"Ctrl+click a message");
-  return ClickMessage(runner, step.rest, MouseButton::kLeft, 1, VK_CONTROL);
+  return ClickRowHolding(runner, step, L"Ctrl+click a message", 1, VK_CONTROL);
 }
 
 StepOutcome RightClick(ScriptRunner& runner, const ScriptStep& step) {
@@ -124,18 +130,15 @@ StepOutcome PressKey(ScriptRunner& runner, const ScriptStep& step) {
 }
 
 StepOutcome DoubleClick(ScriptRunner& runner, const ScriptStep& step) {
-  runner.RequireNothingOpen(L"double-click");
-  return ClickMessage(runner, step.rest, MouseButton::kLeft, 2, 0);
+  return ClickRowHolding(runner, step, L"double-click", 2, 0);
 }
 
 StepOutcome AltDoubleClick(ScriptRunner& runner, const ScriptStep& step) {
-  runner.RequireNothingOpen(L"Alt+double-click");
-  return ClickMessage(runner, step.rest, MouseButton::kLeft, 2, VK_MENU);
+  return ClickRowHolding(runner, step, L"Alt+double-click", 2, VK_MENU);
 }
 
 StepOutcome CtrlDoubleClick(ScriptRunner& runner, const ScriptStep& step) {
-  runner.RequireNothingOpen(L"Ctrl+double-click");
-  return ClickMessage(runner, step.rest, MouseButton::kLeft, 2, VK_CONTROL);
+  return ClickRowHolding(runner, step, L"Ctrl+double-click", 2, VK_CONTROL);
 }
 
 StepOutcome ClickPane(ScriptRunner& runner, const ScriptStep& step) {
