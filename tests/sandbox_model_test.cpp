@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "sandbox/mail/MailCharset.h"
 #include "sandbox/mail/MailMessage.h"
 #include "sandbox/store/MailStore.h"
+#include "sandbox/store/RowSelection.h"
 #include "sandbox/testmail/HostileMail.h"
 #include "sandbox/testmail/MailMutator.h"
 #include "tests/support/ScratchDirectory.h"
@@ -390,6 +393,64 @@ TEST_F(ScratchStore, IdentifiersAreComparedByteForByteAndAFolderGoneFromDiskIsSe
   EXPECT_EQ(store.FindFolder("Box/Archive"), nullptr);
   RemoveDirectoryW(scratch_.PathOf(L"Box\\Archive").c_str());
   EXPECT_FALSE(store.ExistsOnDisk(*store.FindFolder("Box\\Archive")));
+}
+
+// The selection as ranges against the plainest model of it, one flag a row, through long runs of
+// the changes the list makes: whole ranges on and off, one row flipped, rows cut off the end.
+TEST(RowSelection, AnswersAsOneFlagARowWouldThroughEveryChange) {
+  constexpr int kRows = 48;
+  std::mt19937 random(20261213);
+  auto pick = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  for (int run = 0; run < 200; ++run) {
+    RowSelection selection;
+    std::vector<bool> flags(kRows, false);
+    int rows = kRows;
+    for (int change = 0; change < 60; ++change) {
+      const int a = pick(rows + 2) - 1, b = pick(rows + 2) - 1;  // now and then out of range
+      const int first = std::min(a, b), last = std::max(a, b);
+      const auto each = [&](bool on) {
+        for (int row = std::max(first, 0); row <= last && row < rows; ++row) flags[static_cast<size_t>(row)] = on;
+      };
+      switch (pick(6)) {
+        case 0: selection.Select(first, std::min(last, rows - 1)); each(true); break;
+        case 1: selection.Deselect(first, last); each(false); break;
+        case 2: selection.SelectOnly(first, std::min(last, rows - 1)); std::fill(flags.begin(), flags.end(), false); each(true); break;
+        case 3: if (first >= 0 && first < rows) { selection.Toggle(first); flags[static_cast<size_t>(first)] = !flags[static_cast<size_t>(first)]; } break;
+        case 4: selection.Clear(); std::fill(flags.begin(), flags.end(), false); break;
+        case 5: rows = std::max(1, rows - pick(4)); selection.Truncate(rows); std::fill(flags.begin() + rows, flags.end(), false); break;
+      }
+      std::vector<int> expected;
+      for (int row = 0; row < kRows; ++row) {
+        if (flags[static_cast<size_t>(row)]) expected.push_back(row);
+      }
+      ASSERT_EQ(selection.Rows(), expected) << "run " << run << ", change " << change;
+      ASSERT_EQ(selection.Count(), static_cast<int>(expected.size()));
+      for (int row = -1; row <= kRows; ++row) {
+        const bool on = row >= 0 && row < kRows && flags[static_cast<size_t>(row)];
+        ASSERT_EQ(selection.Contains(row), on) << "row " << row;
+        const auto next = std::upper_bound(expected.begin(), expected.end(), row);
+        ASSERT_EQ(selection.NextAfter(row), next == expected.end() ? -1 : *next) << "after row " << row;
+        const auto below = std::lower_bound(expected.begin(), expected.end(), row);
+        ASSERT_EQ(selection.PreviousBefore(row), below == expected.begin() ? -1 : *(below - 1)) << "before row " << row;
+      }
+    }
+  }
+}
+
+// A row taken out of a whole big folder's selection and put back, then the rows cut off the end.
+TEST(RowSelection, ARowTakenOutOfAWholeFolderAndPutBack) {
+  RowSelection selection;
+  selection.Select(0, 99'999);
+  selection.Select(50'000, 50'010);
+  EXPECT_EQ(selection.Count(), 100'000);
+  selection.Toggle(70'000);
+  EXPECT_EQ(selection.Count(), 99'999);
+  EXPECT_EQ(selection.NextAfter(69'999), 70'001);
+  EXPECT_EQ(selection.PreviousBefore(70'001), 69'999);
+  selection.Toggle(70'000);
+  EXPECT_EQ(selection.NextAfter(69'999), 70'000);
+  selection.Truncate(10);
+  EXPECT_EQ(selection.Rows(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 }  // namespace

@@ -220,3 +220,42 @@ POINT RowOnScreen(HWND list, int row) {
   ClientToScreen(list, &at);
   return at;
 }
+
+ListWindowSelection SelectionAsTheListWindowTells(HWND list) {
+  ListWindowSelection answer;
+  const auto say = [&answer](const std::wstring& text) {
+    if (answer.disagreement.empty()) answer.disagreement = text;
+  };
+  for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(list, row, LVNI_SELECTED)) {
+    if (!answer.rows.empty() && row <= answer.rows.back()) {
+      say(L"the next selected row after " + std::to_wstring(answer.rows.back()) + L" is " + std::to_wstring(row));
+      break;
+    }
+    answer.rows.push_back(row);
+  }
+  const UINT count = ListView_GetSelectedCount(list);
+  if (count != answer.rows.size()) {
+    say(L"it counts " + std::to_wstring(count) + L" selected rows and finds " + std::to_wstring(answer.rows.size()));
+  }
+  // Each row's own state, where a fault would show: the ends of every run of selected rows and
+  // the rows beside them (a message each costs a trip through every procedure on the list).
+  const int total = ListView_GetItemCount(list);
+  std::vector<int> edges{0, total - 1};
+  for (size_t at = 0; at < answer.rows.size(); ++at) {
+    const int row = answer.rows[at];
+    const bool runStarts = at == 0 || answer.rows[at - 1] != row - 1;
+    const bool runEnds = at + 1 == answer.rows.size() || answer.rows[at + 1] != row + 1;
+    if (runStarts) edges.insert(edges.end(), {row - 1, row});
+    if (runEnds) edges.insert(edges.end(), {row, row + 1});
+  }
+  for (int row : edges) {
+    if (row < 0 || row >= total) continue;
+    const bool found = std::binary_search(answer.rows.begin(), answer.rows.end(), row);
+    if ((ListView_GetItemState(list, row, LVIS_SELECTED) != 0) != found) {
+      say(L"row " + std::to_wstring(row) + L"'s state says " + (found ? L"unselected" : L"selected"));
+      break;
+    }
+  }
+  return answer;
+}

@@ -54,3 +54,11 @@ POINT CenterOf(const RECT& rect);
 // scrolled into view first.
 POINT FolderOnScreen(HWND tree, HTREEITEM item);
 POINT RowOnScreen(HWND list, int row);
+
+// The selected rows of a list as the list window answers whoever asks it (a plug-in may): the
+// rows its next-selected walk finds, and what is wrong when its count or a row's state disagrees.
+struct ListWindowSelection {
+  std::vector<int> rows;
+  std::wstring disagreement;
+};
+ListWindowSelection SelectionAsTheListWindowTells(HWND list);

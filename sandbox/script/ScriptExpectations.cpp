@@ -166,15 +166,30 @@ StepOutcome ExpectListCount(ScriptRunner& runner, const ScriptStep& step) {
   return StepOutcome::kDone;
 }
 
+// The client's selection is what the list window tells anyone who asks it.
+std::vector<std::wstring> SelectedAsTheListWindowAgrees(ScriptRunner& runner) {
+  ClientWindow& client = *ClientWindow::Active();
+  const std::vector<std::wstring> selected = client.SelectedFileNames();
+  const ListWindowSelection told = SelectionAsTheListWindowTells(client.list());
+  if (!told.disagreement.empty()) runner.Fail(L"the message list window disagrees with itself: " + told.disagreement);
+  std::vector<int> rows;
+  for (const std::wstring& name : selected) rows.push_back(client.RowOfMessage(name));
+  if (rows != told.rows) {
+    runner.Fail(L"the message list window tells " + std::to_wstring(told.rows.size()) +
+                L" selected rows, other than the client's " + Joined(selected));
+  }
+  return selected;
+}
+
 StepOutcome ExpectSelected(ScriptRunner& runner, const ScriptStep& step) {
-  const std::vector<std::wstring> selected = ClientWindow::Active()->SelectedFileNames();
+  const std::vector<std::wstring> selected = SelectedAsTheListWindowAgrees(runner);
   if (selected != step.words) runner.Fail(L"selected in the message list: " + Joined(selected));
   Log().Line(L"  ok: selected in the message list: " + Joined(selected));
   return StepOutcome::kDone;
 }
 
 StepOutcome ExpectSelectedCount(ScriptRunner& runner, const ScriptStep& step) {
-  const std::wstring count = std::to_wstring(ClientWindow::Active()->SelectedFileNames().size());
+  const std::wstring count = std::to_wstring(SelectedAsTheListWindowAgrees(runner).size());
   if (count != step.rest) runner.Fail(count + L" messages are selected");
   Log().Line(L"  ok: " + count + L" messages are selected");
   return StepOutcome::kDone;

@@ -27,21 +27,20 @@ void MessageListPane::Create(HWND parent, HFONT font) {
   list_ = CreateChildWindow(parent, IDC_MESSAGE_LIST, WC_LISTVIEWW,
                             WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA, WS_EX_CLIENTEDGE, font);
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT);
+  selection_.Attach(list_);
   AddColumn(list_, 0, L"件名", 300);
   AddColumn(list_, 1, L"差出人", 140);
   AddColumn(list_, 2, L"日付", 120);
 }
 
 std::vector<int> MessageListPane::SelectedRows() const {
-  std::vector<int> rows;
-  const int count = static_cast<int>(rows_.size());
-  for (int row = FirstSelectedRow(); row >= 0 && row < count; row = ListView_GetNextItem(list_, row, LVNI_SELECTED)) {
-    rows.push_back(row);
-  }
+  std::vector<int> rows = selection_.rows().Rows();
+  const auto beyond = std::lower_bound(rows.begin(), rows.end(), static_cast<int>(rows_.size()));
+  rows.erase(beyond, rows.end());
   return rows;
 }
 
-int MessageListPane::FirstSelectedRow() const { return ListView_GetNextItem(list_, -1, LVNI_SELECTED); }
+int MessageListPane::FirstSelectedRow() const { return selection_.rows().NextAfter(-1); }
 
 std::vector<std::wstring> MessageListPane::FileNamesOf(const std::vector<int>& rows) const {
   std::vector<std::wstring> names;
@@ -55,7 +54,7 @@ std::wstring MessageListPane::FocusedFileName() const {
 
 std::wstring MessageListPane::PreviewedFileName() const {
   const int focused = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
-  const bool focusedSelected = focused >= 0 && ListView_GetItemState(list_, focused, LVIS_SELECTED) != 0;
+  const bool focusedSelected = selection_.IsSelected(focused);
   return FileNameAt(focusedSelected ? focused : FirstSelectedRow());
 }
 
@@ -118,8 +117,11 @@ LRESULT MessageListPane::OnNotify(const NMHDR& header) {
     case NM_DBLCLK:
       opened_();
       return 0;
-    case NM_CUSTOMDRAW:
-      return DrawListSelection(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)), GetFocus() == list_);
+    case NM_CUSTOMDRAW: {
+      NMLVCUSTOMDRAW& draw = *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header));
+      const bool selected = selection_.IsSelected(static_cast<int>(draw.nmcd.dwItemSpec));
+      return DrawListSelection(draw, GetFocus() == list_, selected);
+    }
     default:
       return 0;
   }
@@ -136,10 +138,12 @@ void MessageListPane::SelectFiles(const std::vector<std::wstring>& fileNames, co
   } else {
     std::unordered_map<std::wstring, int> rowOf;
     for (size_t row = 0; row < rows_.size(); ++row) rowOf.emplace(rows_.at(row).fileName, static_cast<int>(row));
+    std::vector<int> rows;
     for (const std::wstring& name : fileNames) {
       const auto found = rowOf.find(name);
-      if (found != rowOf.end()) ListView_SetItemState(list_, found->second, LVIS_SELECTED, LVIS_SELECTED);
+      if (found != rowOf.end()) rows.push_back(found->second);
     }
+    selection_.SelectRows(rows);
   }
   const int focusedRow = focused.empty() ? -1 : rows_.RowOf(focused);
   if (focusedRow >= 0) {
@@ -155,9 +159,6 @@ std::wstring MessageListPane::FileNameAt(int row) const {
 }
 
 void MessageListPane::OnKeyDown(WORD key) {
-  // Wine's list tells nothing of a range that Shift with a key selects in an owner-data list:
-  // the selection is looked at again once the key has been handled.
-  selectionChanged_();
   const bool ctrlAlone = IsHeld(VK_CONTROL) && !IsHeld(VK_SHIFT) && !IsHeld(VK_MENU);
   if (key == 'A' && ctrlAlone) {
     SelectAll();

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "sandbox/store/MessageList.h"
+#include "sandbox/window/ListSelection.h"
 
 // The messages of the folder shown, one row each: a virtual list view that asks `rows` for what
-// it paints, while the selection and the focus are its own.
+// it paints; the focus is the list's own, the selection is kept beside it (ListSelection).
 class MessageListPane {
  public:
   // `selectionChanged`: the selection or the focus may have moved. `folderKey`: a key the list
@@ -69,4 +70,5 @@ class MessageListPane {
   const std::function<bool(WORD)> folderKey_;
   const std::function<void()> opened_;
   HWND list_ = nullptr;
+  ListSelection selection_;
 };

@@ -43,13 +43,16 @@ LRESULT DrawTreeSelection(NMTVCUSTOMDRAW& draw, bool treeFocused) {
   return CDRF_NEWFONT;
 }
 
-LRESULT DrawListSelection(NMLVCUSTOMDRAW& draw, bool listFocused) {
+LRESULT DrawListSelection(NMLVCUSTOMDRAW& draw, bool listFocused, bool rowSelected) {
   if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
-  if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT || listFocused) return CDRF_DODEFAULT;
-  const int row = static_cast<int>(draw.nmcd.dwItemSpec);
-  if (ListView_GetItemState(draw.nmcd.hdr.hwndFrom, row, LVIS_SELECTED) == 0) return CDRF_DODEFAULT;
-  // The list would paint its own pale unfocused selection over these colours.
+  if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+  if (rowSelected && listFocused) {
+    draw.nmcd.uItemState |= CDIS_SELECTED;
+    return CDRF_DODEFAULT;
+  }
+  // Unfocused, the list would paint its own pale selection over these colours.
   draw.nmcd.uItemState &= ~CDIS_SELECTED;
+  if (!rowSelected) return CDRF_DODEFAULT;
   draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
   draw.clrTextBk = Blend(GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW), kUnfocusedSelectionShare);
   return CDRF_NEWFONT;

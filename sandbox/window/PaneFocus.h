@@ -23,4 +23,5 @@ HWND NextPane(const Panes& panes, HWND from, bool backward);
 LRESULT DrawTreeSelection(NMTVCUSTOMDRAW& draw, bool treeFocused);
 
 // The message list's custom draw, likewise: its selected rows stay marked while it lacks the focus.
-LRESULT DrawListSelection(NMLVCUSTOMDRAW& draw, bool listFocused);
+// `rowSelected` tells of the row drawn: the selection is not the list's own (ListSelection).
+LRESULT DrawListSelection(NMLVCUSTOMDRAW& draw, bool listFocused, bool rowSelected);
