@@ -10,11 +10,22 @@ namespace {
 constexpr wchar_t kTrashFolder[] = L"ごみ箱";
 // A move of more messages than this shows its progress in the status bar.
 constexpr size_t kMoveStep = 200;
+// A window that leaves its region invalid would be painted again and again.
+constexpr int kMostPaintsAtOnce = 64;
 
 std::wstring MovedText(size_t moved, size_t selected, const std::wstring& targetId) {
   std::wstring text = Grouped(moved) + L" 通を " + targetId + L" に移動しました";
   if (moved < selected) text += L" (" + Grouped(selected - moved) + L" 通は移動できませんでした)";
   return text;
+}
+
+// Paints what waits to be painted, and nothing else: keys and clicks stay in the queue. No timer
+// runs either, so neither the script runner nor a plug-in's timer gets in between.
+void PaintWhatWaits() {
+  MSG message;
+  for (int i = 0; i < kMostPaintsAtOnce && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+    DispatchMessageW(&message);
+  }
 }
 
 }  // namespace
@@ -81,14 +92,16 @@ void MailMover::MoveSelection(const MailFolder& target) {
   status_.Say(MovedText(moved, names.size(), targetId));
 }
 
-// In steps, the status bar repainted after each, so that a move of thousands is seen to go on.
+// In steps, the window repainted after each with the status bar telling how far the move is, so
+// that a move of thousands is seen to go on. Input waits until the move is over: a plug-in that
+// asked for it expects to be entered again only through a message box's loop.
 std::vector<MoveOutcome> MailMover::MoveShowingProgress(const MailFolder& source, const std::vector<std::wstring>& names,
                                                         const MailFolder& target) {
   if (names.size() <= kMoveStep) return store_.MoveMessages(source, names, target);
   std::vector<MoveOutcome> outcomes;
   for (size_t start = 0; start < names.size(); start += kMoveStep) {
     status_.ShowProgress(L"移動中… " + Grouped(start) + L" / " + Grouped(names.size()));
-    status_.PaintNow();
+    PaintWhatWaits();
     const size_t end = std::min(names.size(), start + kMoveStep);
     const std::vector<std::wstring> step(names.begin() + static_cast<std::ptrdiff_t>(start),
                                          names.begin() + static_cast<std::ptrdiff_t>(end));

@@ -29,8 +29,6 @@ void StatusBar::ShowProgress(const std::wstring& text) {
   progressShown_ = true;
 }
 
-void StatusBar::PaintNow() { UpdateWindow(bar_); }
-
 std::wstring StatusBar::Text() const {
   const LRESULT length = SendMessageW(bar_, SB_GETTEXTLENGTHW, 0, 0);
   std::wstring text(static_cast<size_t>(LOWORD(length)) + 1, L'\0');

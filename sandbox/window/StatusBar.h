@@ -17,8 +17,6 @@ class StatusBar {
   void ShowProgress(const std::wstring& text);
   // Progress shows, and nothing was said since.
   bool ShowsProgress() const { return progressShown_; }
-  // Paints now, in the middle of work that keeps the message loop waiting.
-  void PaintNow();
   std::wstring Text() const;
 
  private:
