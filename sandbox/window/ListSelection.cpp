@@ -154,11 +154,9 @@ bool ListSelection::OnKey(WORD key) {
     return false;
   }
   NMLVKEYDOWN told = {};
-  told.hdr = NMHDR{list_, static_cast<UINT_PTR>(GetDlgCtrlID(list_)), LVN_KEYDOWN};
   told.wVKey = key;
-  HWND list = list_;
-  SendMessageW(GetParent(list_), WM_NOTIFY, told.hdr.idFrom, reinterpret_cast<LPARAM>(&told));
-  if (!IsWindow(list)) return true;
+  TellParent(told, LVN_KEYDOWN);
+  if (!IsWindow(list_)) return true;
   const int focused = FocusedRow();
   const int row = RowForKey(key, focused);
   if (row < 0 || row >= RowCount() || (row == focused && key != VK_SPACE)) return true;
@@ -326,34 +324,28 @@ void ListSelection::RepaintAll() { InvalidateRect(list_, nullptr, FALSE); }
 void ListSelection::Notify(int first, int last, bool selected) {
   const UINT now = selected ? LVIS_SELECTED : 0;
   const UINT before = selected ? 0 : LVIS_SELECTED;
-  HWND parent = GetParent(list_);
-  const UINT_PTR id = static_cast<UINT_PTR>(GetDlgCtrlID(list_));
   if (first == last) {
     NMLISTVIEW change = {};
-    change.hdr = NMHDR{list_, id, LVN_ITEMCHANGED};
     change.iItem = first;
     change.uChanged = LVIF_STATE;
     change.uNewState = now;
     change.uOldState = before;
-    SendMessageW(parent, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&change));
-    return;
+    TellParent(change, LVN_ITEMCHANGED);
+  } else {
+    NMLVODSTATECHANGE change = {};
+    change.iFrom = first;
+    change.iTo = last;
+    change.uNewState = now;
+    change.uOldState = before;
+    TellParent(change, LVN_ODSTATECHANGED);
   }
-  NMLVODSTATECHANGE change = {};
-  change.hdr = NMHDR{list_, id, LVN_ODSTATECHANGED};
-  change.iFrom = first;
-  change.iTo = last;
-  change.uNewState = now;
-  change.uOldState = before;
-  SendMessageW(parent, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&change));
 }
 
 void ListSelection::NotifyClick(UINT code, int row, LPARAM at) {
   NMITEMACTIVATE click = {};
-  const UINT_PTR id = static_cast<UINT_PTR>(GetDlgCtrlID(list_));
-  click.hdr = NMHDR{list_, id, code};
   click.iItem = row;
   click.ptAction = POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-  SendMessageW(GetParent(list_), WM_NOTIFY, id, reinterpret_cast<LPARAM>(&click));
+  TellParent(click, code);
 }
 
 void ListSelection::DropListsOwnSelection() {

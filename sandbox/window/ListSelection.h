@@ -63,6 +63,13 @@ class ListSelection {
   void RepaintAll();
   void Notify(int first, int last, bool selected);
   void NotifyClick(UINT code, int row, LPARAM at);
+  // `note` begins with its NMHDR, which this fills in.
+  template <typename Note>
+  void TellParent(Note& note, UINT code) {
+    const UINT_PTR id = static_cast<UINT_PTR>(GetDlgCtrlID(list_));
+    note.hdr = NMHDR{list_, id, code};
+    SendMessageW(GetParent(list_), WM_NOTIFY, id, reinterpret_cast<LPARAM>(&note));
+  }
   // The list's own selection, which a right-click sets before it opens the menu, is dropped again:
   // only the ranges hold the selection.
   void DropListsOwnSelection();
