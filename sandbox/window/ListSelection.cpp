@@ -119,8 +119,7 @@ BOOL ListSelection::SetItemState(int row, const LVITEMW& item) {
       return FALSE;
     }
   }
-  // No row can take the focus from all of them at once but the focused one; the list would
-  // walk every row for it.
+  // Only the focused row has the focus to lose; taken from row -1, the list would walk every row.
   if (row == -1 && (rest.stateMask & LVIS_FOCUSED) && !(rest.state & LVIS_FOCUSED)) {
     const int focused = FocusedRow();
     if (focused >= 0) ToList(LVM_SETITEMSTATE, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&rest));
@@ -132,8 +131,7 @@ BOOL ListSelection::SetItemState(int row, const LVITEMW& item) {
 
 LRESULT ListSelection::SetItem(UINT message, LVITEMW& item, LPARAM lParam) {
   if (!(item.mask & LVIF_STATE) || !(item.stateMask & LVIS_SELECTED)) return ToList(message, 0, lParam);
-  LVITEMW state = item;
-  if (!SetItemState(item.iItem, state)) return FALSE;
+  if (!SetItemState(item.iItem, item)) return FALSE;
   // The rest of the item, without its selection.
   const UINT mask = item.mask;
   const UINT stateMask = item.stateMask;
