@@ -57,6 +57,16 @@ void RowSelection::Select(int first, int last) {
   ranges_.insert(at, merged);
 }
 
+void RowSelection::SelectEach(std::vector<int> rows) {
+  std::sort(rows.begin(), rows.end());
+  for (size_t start = 0; start < rows.size();) {
+    size_t end = start + 1;
+    while (end < rows.size() && rows[end] <= rows[end - 1] + 1) ++end;
+    Select(rows[start], rows[end - 1]);
+    start = end;
+  }
+}
+
 void RowSelection::Deselect(int first, int last) {
   first = std::max(first, 0);
   if (last < first) return;

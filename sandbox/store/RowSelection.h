@@ -18,6 +18,9 @@ class RowSelection {
   // Rows `first` to `last`, both included; nothing when `last` < `first`.
   void Select(int first, int last);
   void Deselect(int first, int last);
+  // Rows in any order, added as the runs they make once sorted: a folder's worth of scattered
+  // rows costs a sort, not a search and an insertion each.
+  void SelectEach(std::vector<int> rows);
   // Only rows `first` to `last`.
   void SelectOnly(int first, int last);
   void Toggle(int row);

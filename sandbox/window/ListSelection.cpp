@@ -357,7 +357,7 @@ void ListSelection::DropListsOwnSelection() {
 }
 
 void ListSelection::SelectRows(const std::vector<int>& rows) {
-  for (int row : rows) selection_.Select(row, row);
+  selection_.SelectEach(rows);
   RepaintAll();
   Notify(-1, -1, true);
 }
