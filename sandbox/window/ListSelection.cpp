@@ -8,6 +8,9 @@
 
 namespace {
 
+// Stands for a selection of more than one row.
+constexpr int kManyRows = -2;
+
 bool IsHeld(int key) { return GetKeyState(key) < 0; }
 
 // LVITEMA and LVITEMW agree up to the text, and only the state is read or written here.
@@ -255,10 +258,17 @@ int ListSelection::RowAt(LPARAM at) {
 }
 
 void ListSelection::SelectOnly(int row) {
+  // From one selected row to another, as arrow keys go, only those two rows change.
+  const int before = selection_.Count() <= 1 ? selection_.NextAfter(-1) : kManyRows;
   selection_.SelectOnly(row, row);
   FocusRow(row);
   SetAnchor(row);
-  RepaintAll();
+  if (before == kManyRows) {
+    RepaintAll();
+  } else {
+    RepaintRow(before);
+    RepaintRow(row);
+  }
   Notify(row, row, true);
 }
 
