@@ -104,6 +104,8 @@ TEST_F(ClientOverScratchStore, TheListWindowAnswersEveryQuestionAboutTheSelectio
       {4, LVNI_SELECTED, 7},
       {39, LVNI_SELECTED, -1},
       {7, LVNI_SELECTED | LVNI_ABOVE, 4},
+      {-1, LVNI_SELECTED | LVNI_ABOVE, -1},
+      {10, LVNI_SELECTED | LVNI_FOCUSED | LVNI_ABOVE, 9},
       {-1, LVNI_SELECTED | LVNI_FOCUSED, 9},
       {9, LVNI_SELECTED | LVNI_FOCUSED, -1},
       {-1, LVNI_FOCUSED, 9},

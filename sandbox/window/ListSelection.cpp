@@ -82,14 +82,16 @@ LRESULT ListSelection::ToList(UINT message, WPARAM wParam, LPARAM lParam) {
 
 int ListSelection::NextSelected(int after, UINT flags) {
   const bool upward = (flags & (LVNI_ABOVE | LVNI_TOLEFT)) != 0;
+  // Upward from no row, the list finds nothing.
+  if (upward && after < 0) return -1;
   if (flags & LVNI_FOCUSED) {
     const int focused = FocusedRow();
-    const bool ahead = upward ? (after < 0 || focused < after) : focused > after;
+    const bool ahead = upward ? focused < after : focused > after;
     return ahead && selection_.Contains(focused) ? focused : -1;
   }
   const UINT others = flags & (LVNI_CUT | LVNI_DROPHILITED);
   for (int row = after;;) {
-    row = upward ? selection_.PreviousBefore(row < 0 ? RowCount() : row) : selection_.NextAfter(row);
+    row = upward ? selection_.PreviousBefore(row) : selection_.NextAfter(row);
     if (row < 0 || others == 0 || (ToList(LVM_GETITEMSTATE, row, others) & others) == others) return row;
   }
 }
