@@ -40,9 +40,13 @@ std::string Printable(const std::wstring& text) {
   return out;
 }
 
+// The properties' own rule, spelled out rather than taken from the decoding, so that a fault in
+// the decoding's rule shows.
+bool IsControl(wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 void CheckOneLine(const std::wstring& text, const char* what) {
   for (wchar_t c : text) {
-    if (IsControlCharacter(c)) Fail(what, Printable(text));
+    if (IsControl(c)) Fail(what, Printable(text));
   }
 }
 
@@ -58,7 +62,7 @@ void CheckPreview(const std::wstring& text) {
       Check(i + 1 < text.size() && text[i + 1] == L'\n', "a CR in the preview is followed by LF");
     } else if (c == L'\n') {
       Check(i > 0 && text[i - 1] == L'\r', "an LF in the preview follows a CR");
-    } else if (c != L'\t' && IsControlCharacter(c)) {
+    } else if (c != L'\t' && IsControl(c)) {
       Fail("the preview holds no control character but tab and CR LF",
            Printable(text.substr(i > 20 ? i - 20 : 0, 40)));
     }
@@ -133,8 +137,8 @@ std::wstring ReadLatin1(const std::string& bytes) {
 // A header text as a list shows it: tab, CR and LF as spaces, other controls as U+FFFD.
 std::wstring AsShownInOneLine(std::wstring text) {
   for (wchar_t& c : text) {
-    if (IsTabOrLineBreak(c)) c = L' ';
-    else if (IsControlCharacter(c)) c = L'\xFFFD';
+    if (c == L'\t' || c == L'\r' || c == L'\n') c = L' ';
+    else if (IsControl(c)) c = L'\xFFFD';
   }
   return text;
 }
