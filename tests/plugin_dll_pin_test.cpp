@@ -10,27 +10,13 @@
 #include "tests/testhost/DllUnderTest.h"
 #include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/HostWindows.h"
+#include "tests/testhost/ListNeighbours.h"
 #include "tests/testhost/MessageBoxCatcher.h"
 #include "tests/testhost/TestHost.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
-
-// L"Box\保管" as REG_SZ: 保 is U+4FDD, 管 is U+7BA1.
-const RawValue kStoredBoxArchive = {
-    REG_SZ, {0x42, 0x00, 0x6F, 0x00, 0x78, 0x00, 0x5C, 0x00, 0xDD, 0x4F, 0xA1, 0x7B, 0x00, 0x00}};
-
-const Calls kArchivedThenHandedOn = {"ZVA_GetCurrentMailBox()", "ZVA_GetCurrentFolder()",
-                                     "ZVA_MoveSelectedMessages(\"Box\\保管\", 0)",
-                                     "message list: WM_LBUTTONDBLCLK"};
-
-// Another add-on's subclass, put on the list after ours and never taken out.
-WNDPROC procedureBelowLater = nullptr;
-
-LRESULT CALLBACK LaterProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return CallWindowProcA(procedureBelowLater, window, message, wParam, lParam);
-}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "tests/testhost/DllUnderTest.h"
 #include "tests/testhost/HostSettingsKey.h"
 #include "tests/testhost/HostWindows.h"
+#include "tests/testhost/ListNeighbours.h"
 #include "tests/testhost/MessageBoxCatcher.h"
 #include "tests/testhost/TestHost.h"
 #include "tests/testhost/TestMenus.h"
@@ -86,16 +87,9 @@ const ExportedCallback kIdleCallbacks[] = {
 
 const Calls kArchived = {"ZVA_GetCurrentMailBox()", "ZVA_GetCurrentFolder()",
                          "ZVA_MoveSelectedMessages(\"Box\\保管\", 0)"};
-const Calls kArchivedThenHandedOn = {"ZVA_GetCurrentMailBox()", "ZVA_GetCurrentFolder()",
-                                     "ZVA_MoveSelectedMessages(\"Box\\保管\", 0)",
-                                     "message list: WM_LBUTTONDBLCLK"};
 const Calls kOnlyHandedOn = {"message list: WM_LBUTTONDBLCLK"};
 const Calls kOpened = {"ZVA_GetCurrentMailBox()", "ZVA_GetCurrentFolder()",
                        "ZVA_SetCurrentFolder(\"Box\\保管\")"};
-
-// L"Box\保管" as REG_SZ: 保 is U+4FDD, 管 is U+7BA1.
-const RawValue kStoredBoxArchive = {
-    REG_SZ, {0x42, 0x00, 0x6F, 0x00, 0x78, 0x00, 0x5C, 0x00, 0xDD, 0x4F, 0xA1, 0x7B, 0x00, 0x00}};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -697,17 +691,6 @@ TEST_F(PluginDll, UnloadingPutsTheListsOwnProcedureBack) {
   EXPECT_EQ(0x1234, SendDoubleClick(list()));
   EXPECT_EQ(kOnlyHandedOn, host().calls);
 }
-
-namespace {
-
-// Another subclass, installed on top of the plug-in's as some other add-on might.
-WNDPROC procedureBelowLater = nullptr;
-
-LRESULT CALLBACK LaterProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return CallWindowProcA(procedureBelowLater, window, message, wParam, lParam);
-}
-
-}  // namespace
 
 TEST_F(PluginDll, UnloadingLeavesAProcedureInstalledLaterOnTop) {
   key_.Write(L"ARCFolder", kStoredBoxArchive);
