@@ -50,7 +50,8 @@ LRESULT DrawListSelection(NMLVCUSTOMDRAW& draw, bool listFocused, bool rowSelect
     draw.nmcd.uItemState |= CDIS_SELECTED;
     return CDRF_DODEFAULT;
   }
-  // Unfocused, the list would paint its own pale selection over these colours.
+  // The list's own state is not the selection (a right-click sets it on one row for a moment),
+  // and unfocused the list would paint its own pale selection over these colours.
   draw.nmcd.uItemState &= ~CDIS_SELECTED;
   if (!rowSelected) return CDRF_DODEFAULT;
   draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
