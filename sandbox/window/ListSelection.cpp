@@ -136,15 +136,12 @@ BOOL ListSelection::SetItemState(int row, const LVITEMW& item) {
 
 LRESULT ListSelection::SetItem(UINT message, LVITEMW& item, LPARAM lParam) {
   if (!(item.mask & LVIF_STATE) || !(item.stateMask & LVIS_SELECTED)) return ToList(message, 0, lParam);
+  // The state goes as LVM_SETITEMSTATE would take it, the rest of the item as it came.
   if (!SetItemState(item.iItem, item)) return FALSE;
-  // The rest of the item, without its selection.
   const UINT mask = item.mask;
-  const UINT stateMask = item.stateMask;
-  item.stateMask &= ~LVIS_SELECTED;
-  if (item.stateMask == 0) item.mask &= ~LVIF_STATE;
+  item.mask &= ~LVIF_STATE;
   const LRESULT done = item.mask == 0 ? TRUE : ToList(message, 0, lParam);
   item.mask = mask;
-  item.stateMask = stateMask;
   return done;
 }
 

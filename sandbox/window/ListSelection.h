@@ -12,7 +12,8 @@
 // the list's selection keys and clicks as the list itself takes them and answers the list's
 // messages about the selection from the ranges, so that whoever asks the list window (a plug-in
 // may) hears the truth. The focused row, the anchor (the list's selection mark), scrolling and
-// painting stay the list's own; the list is told of every change as the list would tell it.
+// painting stay the list's own. The list's parent hears that the selection changed through the
+// list's own notifications: a row, every row (-1), or the range newly selected.
 class ListSelection {
  public:
   ListSelection() = default;
