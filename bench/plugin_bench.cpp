@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeasures.h"
 #include "destinations/DestinationStore.h"
 #include "host/HostApi.h"
 #include "sandbox/base/ScratchRegistry.h"
@@ -33,13 +34,6 @@ double Microseconds(Operation&& operation) {
   QueryPerformanceCounter(&end);
   return static_cast<double>(end.QuadPart - start.QuadPart) * 1e6 /
          static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  const size_t middle = samples.size() / 2;
-  if (samples.size() % 2 != 0) return samples[middle];
-  return (samples[middle - 1] + samples[middle]) / 2;
 }
 
 // --- Destinations -------------------------------------------------------------------------------

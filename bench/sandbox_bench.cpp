@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeasures.h"
 #include "sandbox/base/TextCodec.h"
 #include "sandbox/store/FolderReader.h"
 #include "sandbox/store/MailStore.h"
@@ -33,12 +34,6 @@ double Milliseconds(Operation&& operation) {
   operation();
   QueryPerformanceCounter(&end);
   return static_cast<double>(end.QuadPart - start.QuadPart) * 1e3 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  const size_t middle = samples.size() / 2;
-  return samples.size() % 2 != 0 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
 }
 
 // The least any client must do to show a folder: list it and read the start of each message.
@@ -88,10 +83,6 @@ bool PrepareFolder(const std::wstring& directory, int count) {
   if (WriteGeneratedMessages(directory, count, &problem)) return true;
   std::fprintf(stderr, "%s\n", ToUtf8(problem).c_str());
   return false;
-}
-
-void MoveAll(const std::wstring& from, const std::wstring& to, const std::vector<std::wstring>& names) {
-  for (const std::wstring& name : names) MoveFileExW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), 0);
 }
 
 struct OpenTimes {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeasures.h"
 #include "sandbox/base/TextCodec.h"
 #include "sandbox/base/Transcript.h"
 #include "sandbox/input/ScreenQueries.h"
@@ -39,12 +40,6 @@ double Now() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   return static_cast<double>(now.QuadPart) * 1e3 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  const size_t middle = samples.size() / 2;
-  return samples.size() % 2 != 0 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
 }
 
 // Runs the client's message loop, as main.cpp does, until the thread has had nothing to do but
@@ -107,33 +102,8 @@ double TimedClick(ClientWindow& client, int row, WORD heldKey) {
   pointer.Click(RowOnScreen(list, row), MouseButton::kLeft, 0, 0);
   Sleep(GetDoubleClickTime() + 50);
   Settle(client);
-  std::vector<INPUT> inputs;
-  INPUT input = {};
-  if (heldKey != 0) {
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = heldKey;
-    inputs.push_back(input);
-  }
-  INPUT button = {};
-  button.type = INPUT_MOUSE;
-  button.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs.push_back(button);
-  button.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  inputs.push_back(button);
-  if (heldKey != 0) {
-    input.ki.dwFlags = KEYEVENTF_KEYUP;
-    inputs.push_back(input);
-  }
-  // Sent at once so that only the click is timed, but checked first as every input is.
-  POINT at = {};
-  GetCursorPos(&at);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(WindowFromPoint(at), &owner);
-  if (WindowInFront() != Foreground::kThisProcess || owner != GetCurrentProcessId()) {
-    StopBecauseInputWasRefused(L"another window took the focus or lies under the pointer; no more input was sent");
-  }
   const double start = Now();
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  pointer.ClickWhereItRests(heldKey);
   return SettleAfter(client, start);
 }
 
@@ -196,10 +166,6 @@ bool ShowFolder(ClientWindow& client, const std::string& folderId, int rows) {
   return false;
 }
 
-void MoveAll(const std::wstring& from, const std::wstring& to, const std::vector<std::wstring>& names) {
-  for (const std::wstring& name : names) MoveFileExW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), 0);
-}
-
 struct MoveTimes {
   int messages;
   int repetitions;
@@ -235,11 +201,8 @@ MoveTimes TimeMoveByKey(ClientWindow& client, const std::string& folderId, const
   return {rows, static_cast<int>(floor.size()), Median(floor), Median(keyToStatus)};
 }
 
-std::string Grouped(int number) {
-  std::string digits = std::to_string(number);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-  return digits;
-}
+// 100,000 as the status bar writes it.
+std::string GroupedNumber(int number) { return ToUtf8(Grouped(static_cast<size_t>(number))); }
 
 }  // namespace
 
@@ -309,7 +272,7 @@ int main() {
               "(reps:");
   for (const auto& size : sizes) std::printf(" %d", size.repetitions);
   std::printf(")\n\n  %-26s", "key");
-  for (const auto& size : sizes) std::printf("  %9s rows", Grouped(size.messages).c_str());
+  for (const auto& size : sizes) std::printf("  %9s rows", GroupedNumber(size.messages).c_str());
   std::printf("\n");
   for (const KeyTimes& key : keys) {
     std::printf("  %-26s", key.name);
@@ -319,7 +282,7 @@ int main() {
   std::printf("\nSandbox client: moving the last %s rows of a folder by a key (Delete: a click,\n"
               "Shift+End, the key), key to status line, against MoveFileExW alone for the same\n"
               "files; medians in milliseconds\n\n",
-              Grouped(kArchived).c_str());
+              GroupedNumber(kArchived).c_str());
   std::printf("  messages  moved  reps     floor  key to status  ratio\n");
   for (const MoveTimes& t : moves) {
     std::printf("  %8d  %5d  %4d  %8.1f  %13.1f  %5.2f\n", t.messages, kArchived, t.repetitions, t.floor,

@@ -8,11 +8,7 @@ namespace {
 // Set by the first refusal; nothing is sent after it.
 const wchar_t* stopReason = nullptr;
 
-bool BelongsToThisProcess(HWND window) {
-  DWORD process = 0;
-  return window != nullptr && GetWindowThreadProcessId(window, &process) != 0 &&
-         process == GetCurrentProcessId();
-}
+bool BelongsToThisProcess(HWND window) { return BelongsToProcess(window, GetCurrentProcessId()); }
 
 // Why a press sent now could reach another program (`at`: where a button goes down), or null.
 const wchar_t* PressRefusal(const POINT* at) {
@@ -61,6 +57,18 @@ INPUT ButtonInput(MouseButton button, bool up) {
   return input;
 }
 
+// `clicks` presses of `button`, with `heldKey` (or none) held around them.
+std::vector<INPUT> ClickInputs(MouseButton button, int clicks, WORD heldKey) {
+  std::vector<INPUT> inputs;
+  if (heldKey != 0) inputs.push_back(KeyInput(heldKey, false));
+  for (int i = 0; i < clicks; ++i) {
+    inputs.push_back(ButtonInput(button, false));
+    inputs.push_back(ButtonInput(button, true));
+  }
+  if (heldKey != 0) inputs.push_back(KeyInput(heldKey, true));
+  return inputs;
+}
+
 void SendInputs(std::vector<INPUT>& inputs) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
@@ -99,6 +107,11 @@ bool MovePointerTo(POINT screen, bool dragging, const InputRefused& refused) {
 
 }  // namespace
 
+bool BelongsToProcess(HWND window, DWORD processId) {
+  DWORD owner = 0;
+  return window != nullptr && GetWindowThreadProcessId(window, &owner) != 0 && owner == processId;
+}
+
 Foreground WindowInFront() {
   HWND front = GetForegroundWindow();
   if (front == nullptr) return Foreground::kNoWindow;
@@ -121,14 +134,15 @@ void Mouse::Click(POINT screen, MouseButton button, int clicks, WORD heldKey) {
   if (std::abs(screen.x - lastClick_.x) <= 4 && std::abs(screen.y - lastClick_.y) <= 4) screen.x += 8;
   lastClick_ = screen;
   if (!MovePointerTo(screen, false, refused_)) return;
-  std::vector<INPUT> inputs;
-  if (heldKey != 0) inputs.push_back(KeyInput(heldKey, false));
-  for (int i = 0; i < clicks; ++i) {
-    inputs.push_back(ButtonInput(button, false));
-    inputs.push_back(ButtonInput(button, true));
-  }
-  if (heldKey != 0) inputs.push_back(KeyInput(heldKey, true));
+  std::vector<INPUT> inputs = ClickInputs(button, clicks, heldKey);
   if (MaySend(PressRefusal(&screen), refused_)) SendInputs(inputs);
+}
+
+void Mouse::ClickWhereItRests(WORD heldKey) {
+  POINT at = {};
+  GetCursorPos(&at);
+  std::vector<INPUT> inputs = ClickInputs(MouseButton::kLeft, 1, heldKey);
+  if (MaySend(PressRefusal(&at), refused_)) SendInputs(inputs);
 }
 
 void Mouse::Press(POINT from) {

@@ -19,6 +19,9 @@
 enum class Foreground { kThisProcess, kNoWindow, kAnotherProcess };
 Foreground WindowInFront();
 
+// False for no window.
+bool BelongsToProcess(HWND window, DWORD processId);
+
 // Hears why input was refused; the script runner ends the run there.
 using InputRefused = std::function<void(const std::wstring& why)>;
 
@@ -39,6 +42,9 @@ class Mouse {
   explicit Mouse(InputRefused refused) : refused_(std::move(refused)) {}
   // `clicks` presses of `button` at a screen point, with `heldKey` (a modifier, or 0) held down.
   void Click(POINT screen, MouseButton button, int clicks, WORD heldKey);
+  // One left click where the pointer rests, with `heldKey` held: sent in one go, checked as
+  // every click is, so that a benchmark can time the click alone.
+  void ClickWhereItRests(WORD heldKey);
   // A drag in two halves: the left button pressed at `from`; then, once the window has taken
   // the press (and the mouse with it), moved to `to` in a few steps and let go there.
   void Press(POINT from);

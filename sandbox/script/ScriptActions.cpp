@@ -253,11 +253,6 @@ std::wstring ProgramFolder() {
   return folder.substr(0, folder.rfind(L'\\'));
 }
 
-bool BelongsTo(HWND window, DWORD processId) {
-  DWORD owner = 0;
-  return window != nullptr && GetWindowThreadProcessId(window, &owner) != 0 && owner == processId;
-}
-
 bool IsLoggerPlace(const ScriptStep& step, std::wstring* problem) {
   if (step.words.empty() || step.words[0] == L"on-top") return true;
   *problem = L"start-input-logger takes nothing or on-top";
@@ -285,7 +280,7 @@ StepOutcome StartInputLogger(ScriptRunner& runner, const ScriptStep& step) {
   const DWORD processId = started.dwProcessId;
   const POINT middle{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
   auto inPlace = [processId, onTop, middle] {
-    return BelongsTo(onTop ? WindowFromPoint(middle) : GetForegroundWindow(), processId);
+    return BelongsToProcess(onTop ? WindowFromPoint(middle) : GetForegroundWindow(), processId);
   };
   runner.WaitUntil(inPlace, kLongestWaitForTheLogger, L"the input logger's window to come in place");
   return StepOutcome::kWaiting;
