@@ -14,6 +14,7 @@
 #include "sandbox/mail/MailDate.h"
 #include "sandbox/mail/MailMessage.h"
 #include "sandbox/testmail/MailMutator.h"
+#include "tests/support/ControlCharacters.h"
 
 namespace {
 
@@ -40,13 +41,9 @@ std::string Printable(const std::wstring& text) {
   return out;
 }
 
-// The properties' own rule, spelled out rather than taken from the decoding, so that a fault in
-// the decoding's rule shows.
-bool IsControl(wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 void CheckOneLine(const std::wstring& text, const char* what) {
   for (wchar_t c : text) {
-    if (IsControl(c)) Fail(what, Printable(text));
+    if (IsControlCharacterForChecks(c)) Fail(what, Printable(text));
   }
 }
 
@@ -62,7 +59,7 @@ void CheckPreview(const std::wstring& text) {
       Check(i + 1 < text.size() && text[i + 1] == L'\n', "a CR in the preview is followed by LF");
     } else if (c == L'\n') {
       Check(i > 0 && text[i - 1] == L'\r', "an LF in the preview follows a CR");
-    } else if (c != L'\t' && IsControl(c)) {
+    } else if (c != L'\t' && IsControlCharacterForChecks(c)) {
       Fail("the preview holds no control character but tab and CR LF",
            Printable(text.substr(i > 20 ? i - 20 : 0, 40)));
     }
@@ -138,7 +135,7 @@ std::wstring ReadLatin1(const std::string& bytes) {
 std::wstring AsShownInOneLine(std::wstring text) {
   for (wchar_t& c : text) {
     if (c == L'\t' || c == L'\r' || c == L'\n') c = L' ';
-    else if (IsControl(c)) c = L'\xFFFD';
+    else if (IsControlCharacterForChecks(c)) c = L'\xFFFD';
   }
   return text;
 }

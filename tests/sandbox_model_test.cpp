@@ -18,6 +18,7 @@
 #include "sandbox/store/RowSelection.h"
 #include "sandbox/testmail/HostileMail.h"
 #include "sandbox/testmail/MailMutator.h"
+#include "tests/support/ControlCharacters.h"
 #include "tests/support/ScratchDirectory.h"
 
 namespace {
@@ -264,11 +265,10 @@ TEST(BrokenMail, BytesOfNoCharacterStillShowAsACharacter) {
   for (const auto& c : cases) EXPECT_EQ(FromCodePage(c.codePage, c.bytes), c.text) << Hex(c.bytes);
 }
 
-// Spelled out here, not taken from the decoding's own rule, so that a fault in that rule shows.
 bool HasControlCharacter(const std::wstring& text, bool tabsAndLineBreaksAllowed) {
   for (wchar_t c : text) {
     const bool layout = c == L'\t' || c == L'\r' || c == L'\n';
-    if ((c < 0x20 || (c >= 0x7F && c <= 0x9F)) && !(layout && tabsAndLineBreaksAllowed)) return true;
+    if (IsControlCharacterForChecks(c) && !(layout && tabsAndLineBreaksAllowed)) return true;
   }
   return false;
 }

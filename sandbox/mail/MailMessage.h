@@ -13,7 +13,8 @@
 // breaks as spaces; the body keeps its tabs and line breaks.
 constexpr wchar_t kReplacementCharacter = L'\xFFFD';
 
-// What counts as a control character, for the decoding and for every check of what it shows.
+// What counts as a control character, for the decoding and for the scripts' checks of what it
+// shows; the tests and the fuzzer check against a rule of their own.
 inline bool IsControlCharacter(wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 // Tab, CR and LF: the controls that text of many lines keeps.
 inline bool IsTabOrLineBreak(wchar_t c) { return c == L'\t' || c == L'\r' || c == L'\n'; }
