@@ -70,7 +70,7 @@ echo.
 echo 詳しい結果は次のファイルに保存しました。結果をお知らせいただける場合は、
 echo このファイルをお送りください。
 echo   %report%
-echo 成功 %passed% 件、失敗 %failed% 件、スキップ %skipped% 件:
+echo 成功 %passed% 件、失敗 %failed% 件、スキップ %skipped% 件。
 if not defined auto (
   echo %results%
   echo.
@@ -102,7 +102,7 @@ echo   %~1
 exit /b
 
 :TellWhatHappens
-echo Zarvik! アーカイブプラグインのテストを、お使いの Windows で実行します。
+echo Zarvik!アーカイブプラグインのテストを、お使いの Windows で実行します。
 echo.
 echo  1. サンドボックス (動作確認用のメール画面) のシナリオを順に実行します。
 echo     1～2 分のあいだ、マウスとキーボードが自動で操作されます。
@@ -121,8 +121,8 @@ echo.
 exit /b
 
 :TellWhyMostIsSkipped
-echo この Windows では、システム ロケール (Unicode 対応ではないプログラムの
-echo 言語) が日本語になっていません (ANSI コード ページ: %acp%)。
+echo この Windows では、システム ロケール (Unicode 対応ではないプログラムの言語) が
+echo 日本語になっていません (ANSI コード ページ: %acp%)。
 echo 本プラグインとサンドボックスのシナリオは、日本語のシステム ロケール
 echo (コード ページ 932) を前提にしています。そのため、この設定に左右されない
 echo テスト用のプログラムだけを実行し、残りはスキップとして数えます。
