@@ -1,10 +1,10 @@
 // What the sandbox client's real window answers on big folders. Selection keys and clicks are
 // sent as the hardware would (SendInput) into the client's own message list, and timed from the
-// input until the window's thread is idle and the list has repainted. A move of 1,000 messages
-// is timed from its key to the status line: the Delete key, whose move to ごみ箱 is the one the
-// plug-in's key 1 asks for through ZVA_MoveSelectedMessages (the plug-in's own share, a registry
-// read, is in plugin_bench), against MoveFileExW alone for the same files in the same run. The
-// transcript goes to a file, as in a scripted run.
+// input until the window's thread is idle and the list has repainted. An archive of 1,000
+// messages is timed from its key to the status line: the key 1 of the real plug-in, loaded as the
+// client loads it, with each mailbox's Archive folder as its destination in a scratch registry
+// key, against MoveFileExW alone for the same files in the same run. The transcript goes to a
+// file, as in a scripted run.
 //   sandbox_window_bench.exe SCRATCH_DIR [MESSAGES...]   (the folders scripts/bench writes; by
 //   default those of 100, 10,000 and 100,000 messages)
 #include <windows.h>
@@ -19,17 +19,20 @@
 #include <vector>
 
 #include "bench/BenchMeasures.h"
+#include "sandbox/base/ScratchRegistry.h"
 #include "sandbox/base/TextCodec.h"
 #include "sandbox/base/Transcript.h"
 #include "sandbox/input/ScreenQueries.h"
 #include "sandbox/input/SyntheticInput.h"
 #include "sandbox/plugins/PluginHost.h"
+#include "sandbox/plugins/SettingsKey.h"
 #include "sandbox/store/MailStore.h"
+#include "sandbox/script/StoreReport.h"
 #include "sandbox/window/ClientWindow.h"
 
 namespace {
 
-constexpr wchar_t kTrash[] = L"ごみ箱";
+constexpr wchar_t kArchive[] = L"Archive";
 constexpr int kArchived = 1000;
 // The thread counts as idle once nothing but timers has come for this long.
 constexpr double kQuietMilliseconds = 150;
@@ -173,10 +176,11 @@ struct MoveTimes {
   double keyToStatus;
 };
 
-// The last 1,000 rows selected as a user would (a click, Shift+End), moved by the Delete key;
-// the floor moves the same files first, and back. The folder is read afresh for each sample.
-MoveTimes TimeMoveByKey(ClientWindow& client, const std::string& folderId, const MailFolder& inbox,
-                        const std::wstring& trash, int rows, int repetitions) {
+// The last 1,000 rows selected as a user would (a click, Shift+End), archived by the plug-in's
+// key 1; the floor moves the same files first, and back. The folder is read afresh for each
+// sample.
+MoveTimes TimeArchiveByKey(ClientWindow& client, const std::string& folderId, const MailFolder& inbox,
+                           const std::wstring& archive, int rows, int repetitions) {
   std::vector<double> floor, keyToStatus;
   for (int i = 0; i < repetitions; ++i) {
     if (!ShowFolder(client, folderId, rows)) break;
@@ -188,17 +192,24 @@ MoveTimes TimeMoveByKey(ClientWindow& client, const std::string& folderId, const
       break;
     }
     const double start = Now();
-    MoveAll(inbox.directory, trash, names);
+    MoveAll(inbox.directory, archive, names);
     floor.push_back(Now() - start);
-    MoveAll(trash, inbox.directory, names);
-    keyToStatus.push_back(TimedKey(client, VK_DELETE));
+    MoveAll(archive, inbox.directory, names);
+    keyToStatus.push_back(TimedKey(client, '1'));
     if (client.StatusText().find(L"1,000 通を") == std::wstring::npos) {
-      std::fprintf(stderr, "move: the status bar says %s\n", ToUtf8(client.StatusText()).c_str());
+      std::fprintf(stderr, "archive: the status bar says %s\n", ToUtf8(client.StatusText()).c_str());
     }
-    MoveAll(trash, inbox.directory, names);
+    MoveAll(archive, inbox.directory, names);
   }
   if (floor.empty()) return {rows, 0, 0, 0};
   return {rows, static_cast<int>(floor.size()), Median(floor), Median(keyToStatus)};
+}
+
+std::wstring ExecutableFolder() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length);
+  return folder.substr(0, folder.find_last_of(L'\\'));
 }
 
 // 100,000 as the status bar writes it.
@@ -232,13 +243,30 @@ int main() {
   }
   for (const auto& size : sizes) {
     const std::wstring mailbox = root + L"\\Bench" + std::to_wstring(size.messages);
-    const std::wstring trash = mailbox + L"\\" + kTrash;
-    CreateDirectoryW(trash.c_str(), nullptr);
-    MoveAll(trash, mailbox + L"\\Inbox", MessageFileNames(trash));  // a run cut short left them
+    const std::wstring archive = mailbox + L"\\" + kArchive;
+    CreateDirectoryW(archive.c_str(), nullptr);
+    MoveAll(archive, mailbox + L"\\Inbox", MessageFileNames(archive));  // a run cut short left them
+  }
+  // The plug-in finds each mailbox's archive folder in a registry key of this run's own, and is
+  // loaded from a folder of its own, as the client loads its plug-in folder.
+  ScratchCurrentUser scratch;
+  CreateSettingsKeyIfMissing();
+  if (!WriteSettingsValue(L"ARCFolder", L"Bench100\\Archive/Bench10000\\Archive/Bench100000\\Archive")) return 1;
+  const std::wstring pluginFolder = root + L"\\plugins";
+  CreateDirectoryW(pluginFolder.c_str(), nullptr);
+  if (!CopyFileW((ExecutableFolder() + L"\\zvarchive.dll").c_str(), (pluginFolder + L"\\zvarchive.dll").c_str(),
+                 FALSE)) {
+    std::fprintf(stderr, "zvarchive.dll is not beside the benchmark\n");
+    return 1;
   }
   MailStore store(root);
   PluginHost plugins;
   ClientWindow client(store, plugins);
+  if (!plugins.LoadAll(pluginFolder).empty() || plugins.plugins().size() != 1) {
+    std::fprintf(stderr, "zvarchive.dll did not load\n");
+    return 1;
+  }
+  plugins.StartAll();
   Settle(client);
 
   const std::vector<SelectionCase> cases = SelectionCases();
@@ -263,8 +291,8 @@ int main() {
     if (size.messages < 10 * kArchived) continue;
     const MailFolder* inbox = store.FindFolder(folderId);
     if (inbox == nullptr) return 1;
-    const std::wstring trash = root + L"\\Bench" + std::to_wstring(size.messages) + L"\\" + kTrash;
-    moves.push_back(TimeMoveByKey(client, folderId, *inbox, trash, size.messages, size.repetitions));
+    const std::wstring archive = root + L"\\Bench" + std::to_wstring(size.messages) + L"\\" + kArchive;
+    moves.push_back(TimeArchiveByKey(client, folderId, *inbox, archive, size.messages, size.repetitions));
   }
 
   std::printf("Sandbox client: selection keys and clicks on the real list window, from the input\n"
@@ -279,9 +307,9 @@ int main() {
     for (double median : key.medians) std::printf("  %14.1f", median);
     std::printf("\n");
   }
-  std::printf("\nSandbox client: moving the last %s rows of a folder by a key (Delete: a click,\n"
-              "Shift+End, the key), key to status line, against MoveFileExW alone for the same\n"
-              "files; medians in milliseconds\n\n",
+  std::printf("\nSandbox client: archiving the last %s rows of a folder by the plug-in's key 1\n"
+              "(a click, Shift+End, the key), key to status line, against MoveFileExW alone for the\n"
+              "same files; medians in milliseconds\n\n",
               GroupedNumber(kArchived).c_str());
   std::printf("  messages  moved  reps     floor  key to status  ratio\n");
   for (const MoveTimes& t : moves) {
