@@ -205,6 +205,9 @@ MoveTimes TimeArchiveByKey(ClientWindow& client, const std::string& folderId, co
   return {rows, static_cast<int>(floor.size()), Median(floor), Median(keyToStatus)};
 }
 
+// The mailbox that scripts/bench writes for that many messages.
+std::wstring MailboxName(int messages) { return L"Bench" + std::to_wstring(messages); }
+
 std::wstring ExecutableFolder() {
   wchar_t path[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -241,17 +244,20 @@ int main() {
   for (const Size& size : {Size{100, 9}, Size{10000, 5}, Size{100000, 3}}) {
     if (only.empty() || std::find(only.begin(), only.end(), size.messages) != only.end()) sizes.push_back(size);
   }
+  std::wstring destinations;  // each mailbox's archive folder, as the plug-in stores them
   for (const auto& size : sizes) {
-    const std::wstring mailbox = root + L"\\Bench" + std::to_wstring(size.messages);
-    const std::wstring archive = mailbox + L"\\" + kArchive;
+    const std::wstring archiveId = MailboxName(size.messages) + L"\\" + kArchive;
+    const std::wstring archive = root + L"\\" + archiveId;
     CreateDirectoryW(archive.c_str(), nullptr);
-    MoveAll(archive, mailbox + L"\\Inbox", MessageFileNames(archive));  // a run cut short left them
+    MoveAll(archive, root + L"\\" + MailboxName(size.messages) + L"\\Inbox",
+            MessageFileNames(archive));  // a run cut short left them
+    destinations += (destinations.empty() ? L"" : L"/") + archiveId;
   }
   // The plug-in finds each mailbox's archive folder in a registry key of this run's own, and is
   // loaded from a folder of its own, as the client loads its plug-in folder.
   ScratchCurrentUser scratch;
   CreateSettingsKeyIfMissing();
-  if (!WriteSettingsValue(L"ARCFolder", L"Bench100\\Archive/Bench10000\\Archive/Bench100000\\Archive")) return 1;
+  if (!WriteSettingsValue(L"ARCFolder", destinations)) return 1;
   const std::wstring pluginFolder = root + L"\\plugins";
   CreateDirectoryW(pluginFolder.c_str(), nullptr);
   if (!CopyFileW((ExecutableFolder() + L"\\zvarchive.dll").c_str(), (pluginFolder + L"\\zvarchive.dll").c_str(),
@@ -291,7 +297,7 @@ int main() {
     if (size.messages < 10 * kArchived) continue;
     const MailFolder* inbox = store.FindFolder(folderId);
     if (inbox == nullptr) return 1;
-    const std::wstring archive = root + L"\\Bench" + std::to_wstring(size.messages) + L"\\" + kArchive;
+    const std::wstring archive = root + L"\\" + MailboxName(size.messages) + L"\\" + kArchive;
     moves.push_back(TimeArchiveByKey(client, folderId, *inbox, archive, size.messages, size.repetitions));
   }
 
