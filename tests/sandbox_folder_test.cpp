@@ -247,7 +247,8 @@ TEST_F(ScratchFolder, AReaderStoppedMidwayEndsWithoutHandingOverMore) {
   std::wstring problem;
   ASSERT_TRUE(WriteGeneratedMessages(directory_, 3000, &problem)) << problem;
   const MessageWindow window;
-  auto reader = std::make_unique<FolderReader>(directory_, [w = window.handle] { return PostMessageW(w, WM_APP, 0, 0) != 0; });
+  auto reader = std::make_unique<FolderReader>(directory_,
+                                               [w = window.handle] { return PostMessageW(w, WM_APP, 0, 0) != 0; });
   reader.reset();  // as when the user picks another folder at once: it must return, not hang
   MSG message;
   while (PeekMessageW(&message, window.handle, 0, 0, PM_REMOVE)) {

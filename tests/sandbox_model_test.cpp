@@ -415,12 +415,34 @@ TEST(RowSelection, AnswersAsOneFlagARowWouldThroughEveryChange) {
         for (int row = std::max(first, 0); row <= last && row < rows; ++row) flags[static_cast<size_t>(row)] = on;
       };
       switch (pick(7)) {
-        case 0: selection.Select(first, std::min(last, rows - 1)); each(true); break;
-        case 1: selection.Deselect(first, last); each(false); break;
-        case 2: selection.SelectOnly(first, std::min(last, rows - 1)); std::fill(flags.begin(), flags.end(), false); each(true); break;
-        case 3: if (first >= 0 && first < rows) { selection.Toggle(first); flags[static_cast<size_t>(first)] = !flags[static_cast<size_t>(first)]; } break;
-        case 4: selection.Clear(); std::fill(flags.begin(), flags.end(), false); break;
-        case 5: rows = std::max(1, rows - pick(4)); selection.Truncate(rows); std::fill(flags.begin() + rows, flags.end(), false); break;
+        case 0:
+          selection.Select(first, std::min(last, rows - 1));
+          each(true);
+          break;
+        case 1:
+          selection.Deselect(first, last);
+          each(false);
+          break;
+        case 2:
+          selection.SelectOnly(first, std::min(last, rows - 1));
+          std::fill(flags.begin(), flags.end(), false);
+          each(true);
+          break;
+        case 3:
+          if (first >= 0 && first < rows) {
+            selection.Toggle(first);
+            flags[static_cast<size_t>(first)] = !flags[static_cast<size_t>(first)];
+          }
+          break;
+        case 4:
+          selection.Clear();
+          std::fill(flags.begin(), flags.end(), false);
+          break;
+        case 5:
+          rows = std::max(1, rows - pick(4));
+          selection.Truncate(rows);
+          std::fill(flags.begin() + rows, flags.end(), false);
+          break;
         case 6: {
           std::vector<int> some;
           for (int n = pick(8); n > 0; --n) some.push_back(pick(rows));

@@ -303,7 +303,9 @@ void ListSelection::SelectAll(bool select) {
 
 int ListSelection::RowCount() { return static_cast<int>(ToList(LVM_GETITEMCOUNT, 0, 0)); }
 
-int ListSelection::FocusedRow() { return static_cast<int>(ToList(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED)); }
+int ListSelection::FocusedRow() {
+  return static_cast<int>(ToList(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
 
 void ListSelection::FocusRow(int row) {
   LVITEMW item = {};

@@ -95,7 +95,8 @@ void MailMover::MoveSelection(const MailFolder& target) {
 // In steps, the window repainted after each with the status bar telling how far the move is, so
 // that a move of thousands is seen to go on. Input waits until the move is over: a plug-in that
 // asked for it expects to be entered again only through a message box's loop.
-std::vector<MoveOutcome> MailMover::MoveShowingProgress(const MailFolder& source, const std::vector<std::wstring>& names,
+std::vector<MoveOutcome> MailMover::MoveShowingProgress(const MailFolder& source,
+                                                        const std::vector<std::wstring>& names,
                                                         const MailFolder& target) {
   if (names.size() <= kMoveStep) return store_.MoveMessages(source, names, target);
   std::vector<MoveOutcome> outcomes;
